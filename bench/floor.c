@@ -1,0 +1,406 @@
+/* SPDX-License-Identifier: MIT
+ *
+ * bench_floor: the least work a font-folder scan can do, used by the benchmark
+ * as the speed floor that vezuzada-scan is compared with.
+ *
+ *   bench_floor DIRECTORY REPORT
+ *
+ * It lists DIRECTORY (every entry whose name ends in ".ttf", any case), opens
+ * each file, takes its size and date with fstat, reads the offset table and
+ * the table directory, the 'name' table header and records, the strings of
+ * name IDs 1, 2, 3 and 5 (platform 3 encoding 1 preferred, Macintosh Roman
+ * accepted) and the first 86 bytes of 'OS/2', and appends one row of 49
+ * '|'-terminated cells (about 600 bytes, six of them 34-character bit strings)
+ * to a single buffer that is written to REPORT with one write at the end (or
+ * whenever it grows past 8 MiB). The rows are not the program's real report
+ * rows: they only have about the same size and cost to build.
+ *
+ * Fonts are untrusted input: every offset and length read from a file is
+ * checked against the file size and the bytes actually read.
+ */
+#define _DEFAULT_SOURCE
+#define _FILE_OFFSET_BITS 64
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#define FLUSH_AT (8u << 20)
+#define HEAD_READ 4096u    /* first read: offset table + table directory */
+#define MAX_TABLES 1024u   /* numTables is 16-bit; this bounds the buffer */
+#define MAX_RECORDS 4096u  /* name records considered */
+#define MAX_STRING 1024u   /* bytes of one name string read */
+#define OS2_BYTES 86u
+
+/* ---- output buffer ---- */
+
+static char *out;
+static size_t out_len, out_cap;
+static int out_fd = -1;
+
+static void die(const char *what) {
+  perror(what);
+  exit(1);
+}
+
+static void flush_out(void) {
+  size_t done = 0;
+  while (done < out_len) {
+    ssize_t n = write(out_fd, out + done, out_len - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      die("write");
+    }
+    done += (size_t)n;
+  }
+  out_len = 0;
+}
+
+/* Makes room for at least `need` more bytes. */
+static void reserve(size_t need) {
+  if (out_len + need <= out_cap) return;
+  size_t cap = out_cap ? out_cap : (1u << 20);
+  while (cap < out_len + need) cap *= 2;
+  char *p = realloc(out, cap);
+  if (!p) die("realloc");
+  out = p;
+  out_cap = cap;
+}
+
+static inline void put_mem(const void *s, size_t n) {
+  memcpy(out + out_len, s, n);
+  out_len += n;
+}
+
+static inline void put_ch(char c) { out[out_len++] = c; }
+
+static inline void put_u64(uint64_t v) {
+  char tmp[24];
+  int i = 24;
+  do {
+    tmp[--i] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  put_mem(tmp + i, (size_t)(24 - i));
+}
+
+static inline void put_i64(int64_t v) {
+  if (v < 0) {
+    put_ch('-');
+    put_u64((uint64_t)0 - (uint64_t)v);
+  } else {
+    put_u64((uint64_t)v);
+  }
+}
+
+static inline void put_2d(int v) {
+  put_ch((char)('0' + v / 10 % 10));
+  put_ch((char)('0' + v % 10));
+}
+
+/* 34 characters: "0b" and the 32 bits, most significant first. */
+static inline void put_bits(uint32_t v) {
+  put_ch('0');
+  put_ch('b');
+  for (int i = 31; i >= 0; --i) put_ch((char)('0' + ((v >> i) & 1u)));
+}
+
+/* ---- big-endian reads ---- */
+
+static inline uint16_t be16(const unsigned char *p) { return (uint16_t)(p[0] << 8 | p[1]); }
+static inline uint32_t be32(const unsigned char *p) {
+  return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+/* Reads exactly `len` bytes at `off` unless the file is shorter; returns the count read. */
+static size_t read_at(int fd, void *buf, size_t len, uint64_t off) {
+  size_t got = 0;
+  while (got < len) {
+    ssize_t n = pread(fd, (char *)buf + got, len - got, (off_t)(off + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    got += (size_t)n;
+  }
+  return got;
+}
+
+/* ---- name strings ---- */
+
+struct name_pick {
+  uint32_t off, len; /* within the file, checked */
+  int rank;          /* 0 none, 1 Macintosh Roman, 2 Windows Unicode, 3 Windows Unicode US English */
+  int utf16;
+};
+
+/* A cell must not hold the separator or a line break. */
+static inline char clean(unsigned c) { return (c < 0x20 || c == '|' || c == 0x7f) ? ' ' : (char)c; }
+
+static void put_utf8(uint32_t cp) {
+  if (cp < 0x80) {
+    put_ch(clean(cp));
+  } else if (cp < 0x800) {
+    put_ch((char)(0xc0 | cp >> 6));
+    put_ch((char)(0x80 | (cp & 0x3f)));
+  } else if (cp < 0x10000) {
+    put_ch((char)(0xe0 | cp >> 12));
+    put_ch((char)(0x80 | (cp >> 6 & 0x3f)));
+    put_ch((char)(0x80 | (cp & 0x3f)));
+  } else {
+    put_ch((char)(0xf0 | cp >> 18));
+    put_ch((char)(0x80 | (cp >> 12 & 0x3f)));
+    put_ch((char)(0x80 | (cp >> 6 & 0x3f)));
+    put_ch((char)(0x80 | (cp & 0x3f)));
+  }
+}
+
+/* Appends the string `s` (n bytes) as UTF-8; reserve() must allow 2 * n bytes. */
+static void put_name(const unsigned char *s, size_t n, int utf16) {
+  if (!utf16) { /* Macintosh Roman: ASCII kept, the upper half shown as Latin-1 */
+    for (size_t i = 0; i < n; ++i) put_utf8(s[i]);
+    return;
+  }
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    uint32_t u = be16(s + i);
+    if (u >= 0xd800 && u < 0xdc00 && i + 3 < n) {
+      uint32_t lo = be16(s + i + 2);
+      if (lo >= 0xdc00 && lo < 0xe000) {
+        put_utf8(0x10000 + ((u - 0xd800) << 10) + (lo - 0xdc00));
+        i += 2;
+        continue;
+      }
+    }
+    if (u >= 0xd800 && u < 0xe000) u = 0xfffd;
+    put_utf8(u);
+  }
+}
+
+/* ---- one font ---- */
+
+struct font {
+  uint64_t size;
+  time_t mtime;
+  struct name_pick names[4]; /* IDs 1, 2, 3, 5 */
+  unsigned char os2[OS2_BYTES];
+  size_t os2_len;
+};
+
+static unsigned char head_buf[12 + 16 * MAX_TABLES];
+static unsigned char rec_buf[6 + 12 * MAX_RECORDS];
+static unsigned char str_buf[4][MAX_STRING];
+
+/* Fills `f` from the open file; returns 0 when the file is no usable font (the row is still written). */
+static int read_font(int fd, struct font *f) {
+  size_t got = read_at(fd, head_buf, HEAD_READ < f->size ? HEAD_READ : (size_t)f->size, 0);
+  if (got < 12) return 0;
+  uint64_t base = 0;
+  if (memcmp(head_buf, "ttcf", 4) == 0) { /* a collection: its first font */
+    if (got < 16) return 0;
+    base = be32(head_buf + 12);
+    if (base + 12 > f->size) return 0;
+    got = read_at(fd, head_buf, sizeof head_buf < f->size - base ? sizeof head_buf : (size_t)(f->size - base), base);
+    if (got < 12) return 0;
+  }
+  unsigned num_tables = be16(head_buf + 4);
+  if (num_tables > MAX_TABLES) num_tables = MAX_TABLES;
+  size_t dir_end = 12 + 16 * (size_t)num_tables;
+  if (dir_end > got) { /* a long directory: read the rest */
+    if (base + dir_end > f->size) return 0;
+    got += read_at(fd, head_buf + got, dir_end - got, base + got);
+    if (got < dir_end) return 0;
+  }
+  uint32_t name_off = 0, name_len = 0, os2_off = 0, os2_len = 0;
+  for (unsigned i = 0; i < num_tables; ++i) {
+    const unsigned char *e = head_buf + 12 + 16 * i;
+    uint32_t off = be32(e + 8), len = be32(e + 12);
+    if ((uint64_t)off + len > f->size) continue; /* out of the file: ignored */
+    if (memcmp(e, "name", 4) == 0) {
+      name_off = off;
+      name_len = len;
+    } else if (memcmp(e, "OS/2", 4) == 0) {
+      os2_off = off;
+      os2_len = len;
+    }
+  }
+
+  if (os2_len) {
+    size_t want = os2_len < OS2_BYTES ? os2_len : OS2_BYTES;
+    f->os2_len = read_at(fd, f->os2, want, os2_off);
+  }
+
+  if (name_len >= 6) {
+    size_t hdr = read_at(fd, rec_buf, name_len < sizeof rec_buf ? name_len : sizeof rec_buf, name_off);
+    if (hdr >= 6) {
+      unsigned count = be16(rec_buf + 2), storage = be16(rec_buf + 4);
+      if (count > (hdr - 6) / 12) count = (unsigned)((hdr - 6) / 12);
+      for (unsigned i = 0; i < count; ++i) {
+        const unsigned char *r = rec_buf + 6 + 12 * i;
+        unsigned platform = be16(r), encoding = be16(r + 2), language = be16(r + 4), id = be16(r + 6);
+        uint32_t len = be16(r + 8), off = be16(r + 10);
+        int slot = id == 1 ? 0 : id == 2 ? 1 : id == 3 ? 2 : id == 5 ? 3 : -1;
+        if (slot < 0) continue;
+        int rank = 0;
+        if (platform == 3 && encoding == 1) rank = language == 0x409 ? 3 : 2;
+        else if (platform == 1 && encoding == 0) rank = 1;
+        if (rank <= f->names[slot].rank) continue;
+        uint64_t start = (uint64_t)storage + off;
+        if (start + len > name_len) continue; /* outside the table */
+        if (len > MAX_STRING) len = MAX_STRING;
+        f->names[slot].off = (uint32_t)(name_off + start);
+        f->names[slot].len = len;
+        f->names[slot].rank = rank;
+        f->names[slot].utf16 = rank >= 2;
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    struct name_pick *p = &f->names[k];
+    if (p->rank) p->len = (uint32_t)read_at(fd, str_buf[k], p->len, p->off);
+  }
+  return 1;
+}
+
+static void put_row(const char *dir, size_t dir_len, const char *name, size_t name_len, const struct font *f) {
+  size_t need = dir_len + name_len + 2048;
+  for (int k = 0; k < 4; ++k) need += 2 * (size_t)f->names[k].len;
+  reserve(need);
+
+  put_mem(dir, dir_len);
+  put_ch('/');
+  put_mem(name, name_len);
+  put_ch('|');
+  put_u64(f->size);
+  put_ch('|');
+  struct tm tm;
+  localtime_r(&f->mtime, &tm);
+  put_u64((uint64_t)(tm.tm_year + 1900));
+  put_ch('-');
+  put_2d(tm.tm_mon + 1);
+  put_ch('-');
+  put_2d(tm.tm_mday);
+  put_ch('|');
+  put_2d(tm.tm_hour);
+  put_ch(':');
+  put_2d(tm.tm_min);
+  put_ch(':');
+  put_2d(tm.tm_sec);
+  put_ch('|');
+  for (int k = 0; k < 4; ++k) {
+    if (f->names[k].rank) put_name(str_buf[k], f->names[k].len, f->names[k].utf16);
+    put_ch('|');
+  }
+
+  /* OS/2: the missing part of a short table reads as zeros. */
+  unsigned char o[OS2_BYTES];
+  memset(o, 0, sizeof o);
+  memcpy(o, f->os2, f->os2_len);
+  const unsigned char *p = o;
+#define U16()                  \
+  do {                         \
+    put_u64(be16(p));          \
+    put_ch('|');               \
+    p += 2;                    \
+  } while (0)
+#define S16()                         \
+  do {                                \
+    put_i64((int16_t)be16(p));        \
+    put_ch('|');                      \
+    p += 2;                           \
+  } while (0)
+  U16();                                /* version */
+  S16();                                /* xAvgCharWidth */
+  U16();                                /* usWeightClass */
+  U16();                                /* usWidthClass */
+  U16();                                /* fsType */
+  for (int i = 0; i < 10; ++i) S16();   /* sub/superscript sizes and offsets, strikeout */
+  S16();                                /* sFamilyClass */
+  for (int i = 0; i < 10; ++i) {        /* panose */
+    put_u64(*p++);
+    put_ch('|');
+  }
+  for (int i = 0; i < 4; ++i) {         /* ulUnicodeRange1..4 */
+    put_bits(be32(p));
+    put_ch('|');
+    p += 4;
+  }
+  for (int i = 0; i < 4; ++i) put_ch(clean(*p++)); /* achVendID */
+  put_ch('|');
+  U16();                                /* fsSelection */
+  U16();                                /* usFirstCharIndex */
+  U16();                                /* usLastCharIndex */
+  S16();                                /* sTypoAscender */
+  S16();                                /* sTypoDescender */
+  S16();                                /* sTypoLineGap */
+  U16();                                /* usWinAscent */
+  U16();                                /* usWinDescent */
+  for (int i = 0; i < 2; ++i) {         /* ulCodePageRange1..2 */
+    put_bits(be32(p));
+    put_ch('|');
+    p += 4;
+  }
+#undef U16
+#undef S16
+  put_ch('\n');
+}
+
+static int has_ttf_suffix(const char *name, size_t len) {
+  if (len < 4) return 0;
+  const char *s = name + len - 4;
+  return s[0] == '.' && (s[1] | 0x20) == 't' && (s[2] | 0x20) == 't' && (s[3] | 0x20) == 'f';
+}
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s DIRECTORY REPORT\n", argv[0]);
+    return 2;
+  }
+  const char *dir = argv[1];
+  size_t dir_len = strlen(dir);
+  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
+
+  DIR *d = opendir(dir);
+  if (!d) die(dir);
+  int dfd = dirfd(d);
+  out_fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out_fd < 0) die(argv[2]);
+
+  /* First line: the directory, as a report starts. */
+  reserve(dir_len + 2);
+  put_mem(dir, dir_len);
+  put_ch('\n');
+
+  struct dirent *e;
+  while ((e = readdir(d)) != NULL) {
+    size_t len = strlen(e->d_name);
+    if (!has_ttf_suffix(e->d_name, len)) continue;
+    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
+    int fd = openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      continue;
+    }
+    struct font f;
+    memset(&f, 0, sizeof f);
+    f.size = (uint64_t)st.st_size;
+    f.mtime = st.st_mtime;
+    read_font(fd, &f);
+    close(fd);
+    put_row(dir, dir_len, e->d_name, len, &f);
+    if (out_len >= FLUSH_AT) flush_out();
+  }
+  closedir(d);
+  flush_out();
+  if (close(out_fd) != 0) die("close");
+  return 0;
+}
