@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// vezuzada-scan: writes the metrics report of a font folder, byte for byte
+// the report that the window's "&Traiter" writes.
+#include <dirent.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "scan/scan.h"
+
+namespace {
+
+constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3;
+
+constexpr char kUsage[] =
+    "Usage : vezuzada-scan [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
+
+constexpr char kHelp[] =
+    "Écrit le rapport des métriques des fontes TrueType (*.ttf) de RÉPERTOIRE :\n"
+    "une ligne par fichier, des cellules terminées par « | ».\n"
+    "\n"
+    "  -o, --output RAPPORT  le fichier du rapport (par défaut ~/RUZOdovav.txt) ;\n"
+    "                        « - » écrit le rapport sur la sortie standard\n"
+    "  -y, --yes             remplace un rapport existant sans poser la question\n"
+    "  -h, --help            affiche cette aide\n"
+    "  -V, --version         affiche la version\n"
+    "\n"
+    "Codes de sortie : 0 rapport terminé, 1 exploration arrêtée par une erreur\n"
+    "d'entrée-sortie, 2 arguments ou répertoire incorrects, 3 rapport existant\n"
+    "non remplacé.\n";
+
+/// The terminal stands in for the window: questions and messages on it.
+class TerminalHost : public vz::ScanHost {
+ public:
+  TerminalHost(bool assumeYes, std::string report)
+      : assumeYes_(assumeYes), report_(std::move(report)), progress_(isatty(STDERR_FILENO)) {}
+
+  bool AskReplace(std::string_view caption, std::string_view text) override {
+    if (assumeYes_) return true;
+    if (!isatty(STDIN_FILENO)) {
+      std::cerr << "vezuzada-scan : le fichier « " << report_
+                << " » existe déjà ; il n'est pas remplacé sans --yes.\n";
+      return false;
+    }
+    std::cerr << caption << " : " << report_ << '\n';
+    for (std::size_t at = 0; at <= text.size();) {  // lines joined by a line feed and a carriage return
+      const std::size_t pair = text.find("\n\r", at);
+      std::cerr << text.substr(at, pair == std::string_view::npos ? text.npos : pair - at);
+      if (pair == std::string_view::npos) break;
+      std::cerr << '\n';
+      at = pair + 2;
+    }
+    std::cerr << " (o/N) " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return answer == "o" || answer == "O" || answer == "oui" || answer == "Oui" ||
+           answer == "OUI" || answer == "y" || answer == "Y" || answer == "yes";
+  }
+
+  void SetStatus(std::string_view text) override {
+    ClearProgress();
+    std::cerr << text << '\n' << std::flush;
+  }
+
+  void ShowStop(std::string_view message) override {
+    ClearProgress();
+    std::cerr << message << '\n' << std::flush;
+  }
+
+  void Progress(std::size_t done, std::size_t total) override {
+    if (!progress_) return;
+    std::fprintf(stderr, "\r%zu / %zu fichiers", done, total);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+ private:
+  void ClearProgress() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    shown_ = false;
+  }
+
+  bool assumeYes_;
+  std::string report_;
+  bool progress_;
+  bool shown_ = false;
+};
+
+int Usage(const char* problem) {
+  if (problem != nullptr) std::cerr << "vezuzada-scan : " << problem << '\n';
+  std::cerr << kUsage << "« vezuzada-scan --help » en dit plus.\n";
+  return kExitUsage;
+}
+
+/// The directory's text as the report shows it: its absolute physical path.
+bool ResolveDirectory(const char* given, std::string* text) {
+  char resolved[PATH_MAX];
+  if (::realpath(given, resolved) == nullptr) {
+    std::cerr << "vezuzada-scan : répertoire « " << given << " » : " << std::strerror(errno)
+              << '\n';
+    return false;
+  }
+  struct stat st;
+  if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::cerr << "vezuzada-scan : « " << given << " » n'est pas un répertoire.\n";
+    return false;
+  }
+  DIR* dir = ::opendir(resolved);
+  if (dir == nullptr) {
+    std::cerr << "vezuzada-scan : impossible de lire le répertoire « " << given
+              << " » : " << std::strerror(errno) << '\n';
+    return false;
+  }
+  ::closedir(dir);
+  *text = resolved;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is an I/O error of the report
+
+  static const option kOptions[] = {{"yes", no_argument, nullptr, 'y'},
+                                    {"output", required_argument, nullptr, 'o'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
+  bool assumeYes = false;
+  std::string output = vz::DefaultReportName();
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, "+yo:hV", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'y':
+        assumeYes = true;
+        break;
+      case 'o':
+        output = optarg;
+        break;
+      case 'h':
+        std::cout << kUsage << '\n' << kHelp;
+        return kExitOk;
+      case 'V':
+        std::cout << "vezuzada-scan " VZ_VERSION "\n";
+        return kExitOk;
+      case ':':
+        return Usage("une option attend une valeur.");
+      default: {
+        const std::string problem = "option inconnue « " +
+                                    std::string(optopt != 0 ? std::string(1, char(optopt))
+                                                            : std::string(argv[optind - 1])) +
+                                    " ».";
+        return Usage(problem.c_str());
+      }
+    }
+  }
+  if (argc - optind != 1) return Usage(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
+
+  vz::ScanRequest request;
+  if (!ResolveDirectory(argv[optind], &request.directory)) return kExitUsage;
+  if (output == "-") {
+    request.reportFd = STDOUT_FILENO;
+  } else {
+    request.reportName = output;
+  }
+
+  TerminalHost host(assumeYes, output);
+  switch (vz::RunScan(request, host).outcome) {
+    case vz::ScanResult::Outcome::kDeclined:
+      return kExitDeclined;
+    case vz::ScanResult::Outcome::kStopped:
+      return kExitStopped;
+    case vz::ScanResult::Outcome::kFinished:
+      break;
+  }
+  return kExitOk;
+}

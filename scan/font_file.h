@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The font file being read: bytes addressed by signed 32-bit positions.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "scan/io_error.h"
+
+namespace vz {
+
+/// An open font file, read only. Read, seek and position never raise: a
+/// failure sets the pending I/O error (100 for a read that comes short) and
+/// work goes on.
+///
+/// Reads are served from a window of the file that one system call fills;
+/// every read, seek and position behaves exactly as if each were its own
+/// system call. A file that changes while it is read (the report itself,
+/// listed among the fonts) is read with the window turned off.
+class FontFile {
+ public:
+  /// What is known of a directory entry before it is opened.
+  enum class Kind {
+    kRegular,     ///< a regular file: opened directly
+    kNotRegular,  ///< a directory, FIFO, socket or device: refused with code 5, never opened
+    kUnknown,     ///< a symbolic link or an unknown type: looked at first
+  };
+
+  static constexpr std::size_t kWindowSize = 16384;
+
+  explicit FontFile(PendingIoError& io);
+  ~FontFile();
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+
+  /// Opens `name`, relative to the directory `dirFd` (AT_FDCWD for the
+  /// working directory), for reading; its position is 0. Anything but a
+  /// regular file, once symbolic links are followed, is refused with code 5.
+  void Open(int dirFd, const char* name, Kind kind = Kind::kUnknown);
+  bool IsOpen() const { return fd_ >= 0; }
+  /// What fstat() said of the open file: its size, last write and identity.
+  const struct stat& Status() const { return status_; }
+  /// Reads every later byte straight from the file.
+  void DisableWindow() { windowed_ = false; }
+
+  /// Reads n bytes at the position into dst and advances by the bytes read,
+  /// which it returns. Fewer bytes than asked leave code 100.
+  std::size_t Read(void* dst, std::size_t n);
+  /// Moves to an absolute position; a negative one fails with code 131 and
+  /// leaves the position where it was. A position past the end is accepted.
+  void Seek(std::int32_t position);
+  std::int32_t Position() const { return static_cast<std::int32_t>(position_); }
+  void Close();
+
+ private:
+  PendingIoError& io_;
+  int fd_ = -1;
+  struct stat status_ {};
+  std::int64_t position_ = 0;
+  bool windowed_ = true;
+  std::unique_ptr<std::uint8_t[]> window_;
+  std::int64_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
+  std::int64_t end_ = -1;  ///< the file's end once a read has met it, else -1
+};
+
+}  // namespace vz

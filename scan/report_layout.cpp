@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "scan/report_layout.h"
+
+#include <langinfo.h>
+
+namespace vz {
+
+const std::string_view kColumnTitles[49] = {
+    "Nom Fichier",         "Taille",           "Date",
+    "Nom",                 "Style",            "ID",
+    "Version",             "OS2Version",       "xAvgCharWidth",
+    "usWeightClass",       "usWidthClass",     "fsType",
+    "ySubScriptXSize",     "ySubScriptYSize",  "ySubScriptXOffset",
+    "ySubScriptYOffset",   "ySuperScriptXSize", "ySuperScriptYSize",
+    "ySuperScriptXOffset", "ySuperScriptYOffset", "yStrikeOutSize",
+    "yStrikeOutPosition",  "sFamilyClass-Class", "sFamilyClass-SubClass",
+    "bFamilyType",         "bSerifStyle",      "bWeight",
+    "bProportion",         "bContrast",        "bStrokeVariation",
+    "bArmStyle",           "bLetterForm",      "bMidline",
+    "bXHeight",            "ulUnicodeRange1",  "ulUnicodeRange2",
+    "ulUnicodeRange3",     "ulUnicodeRange4",  "achVenID",
+    "fsSelection",         "usFirstCharIndex", "usLastCharIndex",
+    "sTypoAscender",       "sTypoDecender",    "sTypoLineGap",
+    "usWinAscent",         "usWinDescent",     "ulCodePageRange1",
+    "ulCodePageRange2",
+};
+
+void WriteFirstLine(ReportFile& report, std::string_view directory) {
+  report.AppendText(kFirstLinePrefix);
+  report.AppendText(directory);
+  report.EndLine();
+}
+
+void WriteHeaderLine(ReportFile& report) {
+  for (std::string_view title : kColumnTitles) {
+    report.AppendText(title);
+    report.AppendChar('|');
+  }
+  report.EndLine();
+}
+
+DateFormatter::DateFormatter() {
+  tzset();
+  const char* format = nl_langinfo(D_FMT);
+  format_ = format != nullptr && *format != '\0' ? format : "%m/%d/%y";
+}
+
+const std::string& DateFormatter::Format(std::time_t when) {
+  // Fonts of one folder mostly share a few dates: keep the last day's text.
+  if (when >= dayStart_ && when < dayEnd_) return text_;
+  text_.clear();
+  dayStart_ = 1;
+  dayEnd_ = 0;
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return text_;
+  char out[128];
+  const std::size_t n = std::strftime(out, sizeof out, format_.c_str(), &local);
+  text_.assign(out, n);
+  // Kept for the rest of the local hour: a date cannot change within it, also
+  // across a daylight-saving shift, which falls on an hour boundary.
+  dayStart_ = when - (local.tm_min * 60 + local.tm_sec);
+  dayEnd_ = dayStart_ + 3600;
+  return text_;
+}
+
+}  // namespace vz

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The report's own texts: first line, header line, file cells.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "scan/report_file.h"
+
+namespace vz {
+
+/// The program's own report texts, in code page 1252 ("\xE9" is é, "\xB0" is °).
+inline constexpr std::string_view kFirstLinePrefix = "Exploration du r\xE9pertoire : ";
+inline constexpr std::string_view kOpenErrorText =
+    "Erreur lors de l'ouverture du fichier : Erreur N\xB0";
+
+/// The 49 column titles, in order.
+extern const std::string_view kColumnTitles[49];
+
+/// "Exploration du répertoire : ", the directory's text, the line end.
+void WriteFirstLine(ReportFile& report, std::string_view directory);
+/// The 49 titles, each followed by "|", then the line end.
+void WriteHeaderLine(ReportFile& report);
+
+/// Formats last-write dates in the user's short date format
+/// (nl_langinfo(D_FMT) of LC_TIME, as the environment sets it), local time.
+class DateFormatter {
+ public:
+  DateFormatter();
+  /// The date of `when` in local time; empty if the system cannot convert it.
+  const std::string& Format(std::time_t when);
+
+ private:
+  std::string format_;
+  std::time_t dayStart_ = 1, dayEnd_ = 0;  ///< the span in which `text_` holds
+  std::string text_;
+};
+
+}  // namespace vz
