@@ -146,7 +146,7 @@ bool Scanner::Rows() {
   const std::vector<ListedEntry>& entries = listing_.entries();
   std::size_t next = 0;
   std::size_t unstagedUpTo = 0;  // rows before this index are written unstaged
-  bool stageable = true;
+  bool stageable = request_.stageWrites;
   std::size_t told = 0;
   while (next < entries.size()) {
     if (next == 0 || next >= told + kProgressEvery) host_.Progress(told = next, entries.size());

@@ -48,6 +48,9 @@ struct ScanRequest {
   /// (standard output) instead of `reportName`, and no question is asked.
   /// The descriptor is not closed.
   int reportFd = -1;
+  /// Lets write-outs of whole runs of rows reach the disk together (see
+  /// ReportFile). The report is the same either way; false is for comparisons.
+  bool stageWrites = true;
 };
 
 /// How a scan ended.

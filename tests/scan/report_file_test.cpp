@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "scan/report_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+
+#include "tests/support/temp_dir.h"
+
+namespace vz {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+TEST(ReportFile, WritesOutWhenTheBufferFillsAndAtFlushAndClose) {
+  TempDir dir;
+  PendingIoError io;
+  ReportFile report(io);
+  const std::string path = dir / "r.txt";
+  report.Create(path);
+  ASSERT_TRUE(report.IsOpen());
+  report.AppendText(std::string(127, 'a'));
+  EXPECT_EQ(0u, ReadFile(path).size());
+  report.AppendChar('b');  // the 128th byte fills the buffer
+  EXPECT_EQ(128u, ReadFile(path).size());
+  report.AppendInt(-2147483648LL);
+  report.AppendInt(0);
+  report.AppendInt(65536);
+  report.EndLine();
+  EXPECT_EQ(128u, ReadFile(path).size());
+  report.Flush();
+  EXPECT_EQ(std::string(127, 'a') + "b-2147483648065536\r\n", ReadFile(path));
+  report.AppendText("end");
+  report.Close();
+  EXPECT_FALSE(report.IsOpen());
+  EXPECT_EQ(0, io.code());
+  EXPECT_EQ(std::string(127, 'a') + "b-2147483648065536\r\nend", ReadFile(path));
+}
+
+TEST(ReportFile, CreateReplacesTheOldContent) {
+  TempDir dir;
+  const std::string path = dir.Write("r.txt", "old content that is longer");
+  PendingIoError io;
+  ReportFile report(io);
+  report.Create(path);
+  report.AppendText("new");
+  report.Close();
+  EXPECT_EQ("new", ReadFile(path));
+}
+
+TEST(ReportFile, EveryOperationOnAReportThatIsNotOpenGives103) {
+  PendingIoError io;
+  ReportFile report(io);
+  for (auto op : {+[](ReportFile& r) { r.AppendText("x"); }, +[](ReportFile& r) { r.AppendChar('x'); },
+                  +[](ReportFile& r) { r.AppendInt(1); }, +[](ReportFile& r) { r.EndLine(); },
+                  +[](ReportFile& r) { r.Flush(); }, +[](ReportFile& r) { r.Close(); }}) {
+    op(report);
+    EXPECT_EQ(103, io.Take());
+  }
+}
+
+TEST(ReportFile, RefusedCreations) {
+  TempDir dir;
+  const std::string readOnly = dir.Write("ro.txt", "keep");
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  const struct {
+    const char* what;
+    std::string name;
+    int code;
+  } cases[] = {
+      {"empty name", "", 2},
+      {"missing folder", dir / "missing/r.txt", 2},
+      {"directory", dir.path(), 5},
+      {"no write bit, even for root", readOnly, 5},
+      {"FIFO without a reader", fifo, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PendingIoError io;
+    ReportFile report(io);
+    report.Create(c.name);
+    EXPECT_FALSE(report.IsOpen());
+    EXPECT_EQ(c.code, io.code());
+  }
+  EXPECT_EQ("keep", ReadFile(readOnly));
+}
+
+TEST(ReportFile, RefusedWriteOutSetsTheSystemCode) {
+  PendingIoError io;
+  ReportFile report(io);
+  report.Create("/dev/full");
+  ASSERT_TRUE(report.IsOpen());
+  report.AppendText(std::string(100, 'x'));
+  EXPECT_EQ(0, io.code());
+  report.AppendText(std::string(100, 'x'));
+  EXPECT_EQ(101, io.Take());  // the rest of that text went with the buffer
+  report.Close();
+  EXPECT_EQ(0, io.code());
+  report.Create("/dev/full");
+  report.AppendChar('y');
+  report.Close();
+  EXPECT_EQ(101, io.code());
+}
+
+// A write-out that fails drops the buffer and the rest of the text being
+// appended; later appends go on from an empty buffer. The file size limit
+// makes the second write-out fail with EFBIG; it runs in a child process.
+TEST(ReportFileDeathTest, RefusedWriteOutDropsBufferAndRestOfAppend) {
+  TempDir dir;
+  const std::string path = dir / "r.txt";
+  const auto child = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        PendingIoError io;
+        ReportFile report(io);
+        report.Create(path);
+        rlimit limit{128, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        report.AppendText(std::string(128, 'a') + std::string(128, 'b') + std::string(50, 'c'));
+        const int code = io.Take();
+        report.AppendText("tail");
+        limit.rlim_cur = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        report.Close();
+        const bool ok = code == 31 && io.code() == 0 && ReadFile(path) == std::string(128, 'a') + "tail";
+        std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+}
+
+TEST(ReportFile, RollBackRestoresFileAndBuffer) {
+  TempDir dir;
+  const std::string path = dir / "r.txt";
+  PendingIoError io;
+  ReportFile report(io);
+  report.Create(path);
+  report.AppendText(std::string(200, 'a'));
+  ASSERT_TRUE(report.CanStage());
+  const ReportFile::StageMark mark = report.BeginStage();
+  report.AppendText(std::string(300, 'b'));
+  report.Flush();
+  EXPECT_EQ(128u, ReadFile(path).size());  // staged write-outs wait
+  report.RollBack(mark);
+  report.AppendText("c");
+  report.Close();
+  EXPECT_EQ(std::string(200, 'a') + "c", ReadFile(path));
+
+  ReportFile again(io);
+  again.Create(path);
+  again.AppendText(std::string(200, 'a'));
+  again.BeginStage();
+  again.AppendText(std::string(300, 'b'));
+  ASSERT_TRUE(again.CommitStage());
+  again.Close();
+  EXPECT_EQ(std::string(200, 'a') + std::string(300, 'b'), ReadFile(path));
+  EXPECT_EQ(0, io.code());
+}
+
+}  // namespace
+}  // namespace vz

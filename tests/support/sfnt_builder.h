@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// Builds small sfnt files in memory for the tests: a table directory, naming
+// tables and OS/2 tables with chosen fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vz::test {
+
+inline void PutU16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v >> 8));
+  out.push_back(static_cast<char>(v & 0xFF));
+}
+inline void PutU32(std::string& out, std::uint32_t v) {
+  PutU16(out, static_cast<std::uint16_t>(v >> 16));
+  PutU16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+inline void PatchU16(std::string& out, std::size_t at, std::uint16_t v) {
+  out[at] = static_cast<char>(v >> 8);
+  out[at + 1] = static_cast<char>(v & 0xFF);
+}
+inline void PatchU32(std::string& out, std::size_t at, std::uint32_t v) {
+  PatchU16(out, at, static_cast<std::uint16_t>(v >> 16));
+  PatchU16(out, at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+
+/// ASCII text as UTF-16 with the high byte first.
+inline std::string Utf16Be(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out.push_back('\0');
+    out.push_back(c);
+  }
+  return out;
+}
+
+/// A font file: the offset table, one record per table in the order added,
+/// then the tables, each padded to 4 bytes.
+class SfntBuilder {
+ public:
+  SfntBuilder& AddTable(std::string tag, std::string bytes) {
+    tables_.emplace_back(std::move(tag), std::move(bytes));
+    return *this;
+  }
+  /// Where the table of this index starts in Bytes().
+  std::uint32_t OffsetOf(std::size_t index) const {
+    std::uint32_t at = 12 + 16 * static_cast<std::uint32_t>(tables_.size());
+    for (std::size_t i = 0; i < index; ++i) at += Padded(tables_[i].second.size());
+    return at;
+  }
+  std::string Bytes() const {
+    std::string out;
+    PutU32(out, 0x00010000);
+    PutU16(out, static_cast<std::uint16_t>(tables_.size()));
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+      out.append(tables_[i].first.substr(0, 4));
+      PutU32(out, 0);
+      PutU32(out, OffsetOf(i));
+      PutU32(out, static_cast<std::uint32_t>(tables_[i].second.size()));
+    }
+    for (const auto& table : tables_) {
+      out += table.second;
+      out.append(Padded(table.second.size()) - table.second.size(), '\0');
+    }
+    return out;
+  }
+
+ private:
+  static std::uint32_t Padded(std::size_t n) { return static_cast<std::uint32_t>((n + 3) & ~std::size_t{3}); }
+  std::vector<std::pair<std::string, std::string>> tables_;
+};
+
+struct NameEntry {
+  std::uint16_t platformID, encodingID, languageID, nameID;
+  std::string text;  ///< the string's bytes as stored
+};
+
+/// A naming table of format 0 with these records, in this order.
+inline std::string NameTable(const std::vector<NameEntry>& entries) {
+  std::string out, storage;
+  PutU16(out, 0);
+  PutU16(out, static_cast<std::uint16_t>(entries.size()));
+  PutU16(out, static_cast<std::uint16_t>(6 + 12 * entries.size()));
+  for (const NameEntry& e : entries) {
+    PutU16(out, e.platformID);
+    PutU16(out, e.encodingID);
+    PutU16(out, e.languageID);
+    PutU16(out, e.nameID);
+    PutU16(out, static_cast<std::uint16_t>(e.text.size()));
+    PutU16(out, static_cast<std::uint16_t>(storage.size()));
+    storage += e.text;
+  }
+  return out + storage;
+}
+
+/// Field values of an OS/2 table, in file order, with those of a typical font.
+struct Os2Fields {
+  std::uint16_t version = 1;
+  std::uint16_t xAvgCharWidth = 1038, usWeightClass = 400, usWidthClass = 5, fsType = 0;
+  std::uint16_t subscript[4] = {1331, 1433, 0, 286};
+  std::uint16_t superscript[4] = {1331, 1433, 0, 983};
+  std::uint16_t yStrikeoutSize = 102, yStrikeoutPosition = 530;
+  std::uint8_t familyClass[2] = {8, 1};
+  std::uint8_t panose[10] = {2, 11, 6, 3, 3, 8, 4, 2, 2, 4};
+  std::uint32_t unicodeRange[4] = {3, 0x80000000u, 0, 0xFFFFFFFFu};
+  char vendor[4] = {'P', 'f', '\0', '\0'};
+  std::uint16_t fsSelection = 64, usFirstCharIndex = 32, usLastCharIndex = 65535;
+  std::uint16_t sTypoAscender = 1556, sTypoDescender = 0xFE14, sTypoLineGap = 410;
+  std::uint16_t usWinAscent = 1901, usWinDescent = 483;
+  std::uint32_t codePageRange[2] = {0x80000001u, 0};
+};
+
+/// The first `length` bytes of an OS/2 table with these fields (zeros past 86).
+inline std::string Os2Table(const Os2Fields& f = {}, std::size_t length = 86) {
+  std::string out;
+  for (std::uint16_t v : {f.version, f.xAvgCharWidth, f.usWeightClass, f.usWidthClass, f.fsType})
+    PutU16(out, v);
+  for (std::uint16_t v : f.subscript) PutU16(out, v);
+  for (std::uint16_t v : f.superscript) PutU16(out, v);
+  PutU16(out, f.yStrikeoutSize);
+  PutU16(out, f.yStrikeoutPosition);
+  out.append(reinterpret_cast<const char*>(f.familyClass), 2);
+  out.append(reinterpret_cast<const char*>(f.panose), 10);
+  for (std::uint32_t v : f.unicodeRange) PutU32(out, v);
+  out.append(f.vendor, 4);
+  for (std::uint16_t v : {f.fsSelection, f.usFirstCharIndex, f.usLastCharIndex, f.sTypoAscender,
+                          f.sTypoDescender, f.sTypoLineGap, f.usWinAscent, f.usWinDescent})
+    PutU16(out, v);
+  for (std::uint32_t v : f.codePageRange) PutU32(out, v);
+  out.resize(length, '\0');
+  return out;
+}
+
+/// A small complete font: a naming table with the four wanted names in
+/// Microsoft Unicode English, and an OS/2 table.
+inline std::string SimpleFont(std::string_view family = "Abc") {
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table());
+  font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be(family)},
+                                   {3, 1, 1033, 2, Utf16Be("Regular")},
+                                   {3, 1, 1033, 3, Utf16Be("Abc-1")},
+                                   {3, 1, 1033, 5, Utf16Be("Version 1.0")}}));
+  return font.Bytes();
+}
+
+}  // namespace vz::test
