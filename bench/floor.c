@@ -9,7 +9,8 @@
  * each file, takes its size and date with fstat, reads the offset table and
  * the table directory, the 'name' table header and records, the strings of
  * name IDs 1, 2, 3 and 5 (platform 3 encoding 1 preferred, Macintosh Roman
- * accepted) and the first 86 bytes of 'OS/2', and appends one row of 49
+ * accepted) and the first 86 bytes of 'OS/2' (bytes already read are not read
+ * again, and a 'name' table of at most 64 KiB is read in one call), and appends one row of 49
  * '|'-terminated cells (about 600 bytes, six of them 34-character bit strings)
  * to a single buffer that is written to REPORT with one write at the end (or
  * whenever it grows past 8 MiB). The rows are not the program's real report
@@ -35,7 +36,7 @@
 #define FLUSH_AT (8u << 20)
 #define HEAD_READ 4096u    /* first read: offset table + table directory */
 #define MAX_TABLES 1024u   /* numTables is 16-bit; this bounds the buffer */
-#define MAX_RECORDS 4096u  /* name records considered */
+#define NAME_READ 65536u   /* a 'name' table up to this size is read whole, in one call */
 #define MAX_STRING 1024u   /* bytes of one name string read */
 #define OS2_BYTES 86u
 
@@ -137,8 +138,9 @@ static size_t read_at(int fd, void *buf, size_t len, uint64_t off) {
 /* ---- name strings ---- */
 
 struct name_pick {
-  uint32_t off, len; /* within the file, checked */
-  int rank;          /* 0 none, 1 Macintosh Roman, 2 Windows Unicode, 3 Windows Unicode US English */
+  const unsigned char *text; /* the string's bytes once read */
+  uint32_t off, len;         /* within the file, checked */
+  int rank;                  /* 0 none, 1 Macintosh Roman, 2 Windows Unicode, 3 Windows Unicode US English */
   int utf16;
 };
 
@@ -194,20 +196,39 @@ struct font {
   size_t os2_len;
 };
 
-static unsigned char head_buf[12 + 16 * MAX_TABLES];
-static unsigned char rec_buf[6 + 12 * MAX_RECORDS];
+/* The first read: the offset table, the directory and whatever follows them
+ * (often the OS/2 table), kept so that later reads of those bytes cost nothing. */
+static unsigned char head_buf[12 + 16 * MAX_TABLES > HEAD_READ ? 12 + 16 * MAX_TABLES : HEAD_READ];
+static uint64_t head_off;
+static size_t head_got;
+/* The 'name' table, whole when it is at most NAME_READ bytes, else its header and records. */
+static unsigned char name_buf[NAME_READ];
 static unsigned char str_buf[4][MAX_STRING];
+
+/* The `len` bytes at file offset `off`: from head_buf when they were read already, else read
+ * into `dst`. Returns where they are and sets *got to how many there are. */
+static const unsigned char *fetch(int fd, uint64_t off, size_t len, unsigned char *dst, size_t *got) {
+  if (off >= head_off && off + len <= head_off + head_got) {
+    *got = len;
+    return head_buf + (off - head_off);
+  }
+  *got = read_at(fd, dst, len, off);
+  return dst;
+}
 
 /* Fills `f` from the open file; returns 0 when the file is no usable font (the row is still written). */
 static int read_font(int fd, struct font *f) {
-  size_t got = read_at(fd, head_buf, HEAD_READ < f->size ? HEAD_READ : (size_t)f->size, 0);
+  head_off = 0;
+  head_got = read_at(fd, head_buf, HEAD_READ < f->size ? HEAD_READ : (size_t)f->size, 0);
+  size_t got = head_got;
   if (got < 12) return 0;
   uint64_t base = 0;
   if (memcmp(head_buf, "ttcf", 4) == 0) { /* a collection: its first font */
     if (got < 16) return 0;
     base = be32(head_buf + 12);
     if (base + 12 > f->size) return 0;
-    got = read_at(fd, head_buf, sizeof head_buf < f->size - base ? sizeof head_buf : (size_t)(f->size - base), base);
+    head_off = base;
+    head_got = got = read_at(fd, head_buf, HEAD_READ < f->size - base ? HEAD_READ : (size_t)(f->size - base), base);
     if (got < 12) return 0;
   }
   unsigned num_tables = be16(head_buf + 4);
@@ -216,6 +237,7 @@ static int read_font(int fd, struct font *f) {
   if (dir_end > got) { /* a long directory: read the rest */
     if (base + dir_end > f->size) return 0;
     got += read_at(fd, head_buf + got, dir_end - got, base + got);
+    head_got = got;
     if (got < dir_end) return 0;
   }
   uint32_t name_off = 0, name_len = 0, os2_off = 0, os2_len = 0;
@@ -233,38 +255,46 @@ static int read_font(int fd, struct font *f) {
   }
 
   if (os2_len) {
-    size_t want = os2_len < OS2_BYTES ? os2_len : OS2_BYTES;
-    f->os2_len = read_at(fd, f->os2, want, os2_off);
+    size_t n;
+    const unsigned char *p = fetch(fd, os2_off, os2_len < OS2_BYTES ? os2_len : OS2_BYTES, f->os2, &n);
+    if (p != f->os2) memcpy(f->os2, p, n);
+    f->os2_len = n;
   }
 
-  if (name_len >= 6) {
-    size_t hdr = read_at(fd, rec_buf, name_len < sizeof rec_buf ? name_len : sizeof rec_buf, name_off);
-    if (hdr >= 6) {
-      unsigned count = be16(rec_buf + 2), storage = be16(rec_buf + 4);
-      if (count > (hdr - 6) / 12) count = (unsigned)((hdr - 6) / 12);
-      for (unsigned i = 0; i < count; ++i) {
-        const unsigned char *r = rec_buf + 6 + 12 * i;
-        unsigned platform = be16(r), encoding = be16(r + 2), language = be16(r + 4), id = be16(r + 6);
-        uint32_t len = be16(r + 8), off = be16(r + 10);
-        int slot = id == 1 ? 0 : id == 2 ? 1 : id == 3 ? 2 : id == 5 ? 3 : -1;
-        if (slot < 0) continue;
-        int rank = 0;
-        if (platform == 3 && encoding == 1) rank = language == 0x409 ? 3 : 2;
-        else if (platform == 1 && encoding == 0) rank = 1;
-        if (rank <= f->names[slot].rank) continue;
-        uint64_t start = (uint64_t)storage + off;
-        if (start + len > name_len) continue; /* outside the table */
-        if (len > MAX_STRING) len = MAX_STRING;
-        f->names[slot].off = (uint32_t)(name_off + start);
-        f->names[slot].len = len;
-        f->names[slot].rank = rank;
-        f->names[slot].utf16 = rank >= 2;
-      }
-    }
+  if (name_len < 6) return 1;
+  size_t have;
+  const unsigned char *nt = fetch(fd, name_off, name_len < NAME_READ ? name_len : NAME_READ, name_buf, &have);
+  if (have < 6) return 1;
+  unsigned count = be16(nt + 2), storage = be16(nt + 4);
+  if (count > (have - 6) / 12) count = (unsigned)((have - 6) / 12);
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned char *r = nt + 6 + 12 * i;
+    unsigned platform = be16(r), encoding = be16(r + 2), language = be16(r + 4), id = be16(r + 6);
+    uint32_t len = be16(r + 8), off = be16(r + 10);
+    int slot = id == 1 ? 0 : id == 2 ? 1 : id == 3 ? 2 : id == 5 ? 3 : -1;
+    if (slot < 0) continue;
+    int rank = 0;
+    if (platform == 3 && encoding == 1) rank = language == 0x409 ? 3 : 2;
+    else if (platform == 1 && encoding == 0) rank = 1;
+    if (rank <= f->names[slot].rank) continue;
+    uint32_t start = storage + off;
+    if ((uint64_t)start + len > name_len) continue; /* outside the table */
+    if (len > MAX_STRING) len = MAX_STRING;
+    f->names[slot].off = start;
+    f->names[slot].len = len;
+    f->names[slot].rank = rank;
+    f->names[slot].utf16 = rank >= 2;
   }
   for (int k = 0; k < 4; ++k) {
     struct name_pick *p = &f->names[k];
-    if (p->rank) p->len = (uint32_t)read_at(fd, str_buf[k], p->len, p->off);
+    if (!p->rank) continue;
+    if ((uint64_t)p->off + p->len <= have) { /* within the bytes read */
+      p->text = nt + p->off;
+    } else { /* a large table: the string alone */
+      size_t n;
+      p->text = fetch(fd, (uint64_t)name_off + p->off, p->len, str_buf[k], &n);
+      p->len = (uint32_t)n;
+    }
   }
   return 1;
 }
@@ -295,7 +325,7 @@ static void put_row(const char *dir, size_t dir_len, const char *name, size_t na
   put_2d(tm.tm_sec);
   put_ch('|');
   for (int k = 0; k < 4; ++k) {
-    if (f->names[k].rank) put_name(str_buf[k], f->names[k].len, f->names[k].utf16);
+    if (f->names[k].rank) put_name(f->names[k].text, f->names[k].len, f->names[k].utf16);
     put_ch('|');
   }
 

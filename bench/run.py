@@ -1,0 +1,328 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The scan benchmark: fonts per second of vezuzada-scan, the floor and peers.
+
+Started by bench/run.sh (which installs the packages first); see bench/README.md.
+It prints figures and judges nothing: it is not a test.
+"""
+import argparse
+import errno
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+BENCH = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(BENCH)
+FONT_PACKAGES = ("fonts-noto-core", "fonts-dejavu-core", "fonts-liberation2", "fonts-freefont-ttf")
+FONT_ROOT = "/usr/share/fonts/truetype/"
+MARKER = ".vezuzada-bench-corpus"
+PYTHON = "/usr/bin/python3"  # Debian's, which has python3-fonttools
+
+
+def note(text):
+    print("  note: " + text, flush=True)
+
+
+# ---- corpus ----
+
+def source_fonts():
+    """The TTFs that the font packages install, sorted."""
+    out = subprocess.run(["dpkg", "-L", *FONT_PACKAGES], check=True, capture_output=True, text=True).stdout
+    fonts = sorted({p for p in out.splitlines()
+                    if p.startswith(FONT_ROOT) and p.lower().endswith(".ttf")
+                    and os.path.isfile(p) and not os.path.islink(p)})
+    if not fonts:
+        sys.exit("no TTF found under %s from %s" % (FONT_ROOT, ", ".join(FONT_PACKAGES)))
+    return fonts
+
+
+def ttf_names(directory):
+    return [n for n in os.listdir(directory) if n.lower().endswith(".ttf")]
+
+
+def prepare_dir(directory):
+    """Makes `directory` ours and empty of fonts; refuses a folder that is not ours."""
+    if os.path.isdir(directory):
+        if not os.path.exists(os.path.join(directory, MARKER)) and os.listdir(directory):
+            sys.exit("%s exists, is not empty and was not made by this benchmark: "
+                     "choose another --corpus" % directory)
+        for n in ttf_names(directory):
+            os.unlink(os.path.join(directory, n))
+    else:
+        os.makedirs(directory)
+    with open(os.path.join(directory, MARKER), "w") as f:
+        f.write("made by bench/run.py; safe to delete\n")
+
+
+def link_or_copy(src, dst, state):
+    if not state.get("copy"):
+        try:
+            os.link(src, dst)
+            return
+        except OSError as e:
+            if e.errno not in (errno.EXDEV, errno.EPERM, errno.EMLINK):
+                raise
+            state["copy"] = True
+            note("hard links impossible here (%s): copying the files" % e.strerror)
+    shutil.copy2(src, dst)
+
+
+def ensure_corpus(directory, count):
+    if os.path.isdir(directory) and len(ttf_names(directory)) == count \
+            and os.path.exists(os.path.join(directory, MARKER)):
+        print("corpus: %s, %d fonts (reused)" % (directory, count), flush=True)
+        return
+    fonts = source_fonts()
+    prepare_dir(directory)
+    state = {}
+    for i in range(count):
+        src = fonts[i % len(fonts)]
+        link_or_copy(src, os.path.join(directory, "%05d-%s" % (i, os.path.basename(src))), state)
+    print("corpus: %s, %d fonts made from the %d TTFs of %s" % (directory, count, len(fonts), ", ".join(FONT_PACKAGES)),
+          flush=True)
+
+
+def ensure_subset(corpus, size):
+    """A fixed random subset of the corpus (seed 1), as hard links in a folder of its own."""
+    directory = corpus.rstrip("/") + "-subset%d" % size
+    names = sorted(ttf_names(corpus))
+    chosen = sorted(random.Random(1).sample(names, size))
+    if os.path.isdir(directory) and sorted(ttf_names(directory)) == chosen:
+        return directory
+    prepare_dir(directory)
+    state = {}
+    for n in chosen:
+        link_or_copy(os.path.join(corpus, n), os.path.join(directory, n), state)
+    return directory
+
+
+def warm(directory):
+    """Opens every font and reads each distinct file once, so that every command finds
+    the names in the dentry cache and the bytes in the page cache."""
+    seen, total = set(), 0
+    for n in ttf_names(directory):
+        with open(os.path.join(directory, n), "rb") as f:
+            st = os.fstat(f.fileno())
+            if (st.st_dev, st.st_ino) in seen:
+                continue
+            seen.add((st.st_dev, st.st_ino))
+            while True:
+                b = f.read(1 << 20)
+                if not b:
+                    break
+                total += len(b)
+    return total
+
+
+# ---- the floor ----
+
+def build_floor(build_dir):
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    if not os.path.exists(cache):
+        subprocess.run(["cmake", "-S", BENCH, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"],
+                       check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "bench_floor", "-j2"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "bench_floor")
+
+
+# ---- commands ----
+
+class Command:
+    def __init__(self, name, argv, directory, fonts, out, how=""):
+        self.name, self.argv, self.directory, self.fonts, self.out, self.how = name, argv, directory, fonts, out, how
+        self.wall, self.cpu = [], []
+        self.failed = None
+        self.out_bytes = None
+        self.rows = None
+
+    def run(self, work):
+        if os.path.exists(self.out):
+            os.unlink(self.out)
+        err_path = os.path.join(work, self.name.split()[0] + ".stderr")
+        with open(err_path, "wb") as err:
+            t0 = time.perf_counter()
+            p = subprocess.Popen(self.argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+            _, status, usage = os.wait4(p.pid, 0)
+            t1 = time.perf_counter()
+        p.returncode = code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            with open(err_path, "rb") as f:
+                tail = f.read()[-400:].decode("utf-8", "replace").strip()
+            self.failed = "exit status %d%s" % (code, (": " + tail) if tail else "")
+            return False
+        # wait4 reports the child and the descendants it waited for (xargs, find, ...).
+        self.wall.append(t1 - t0)
+        self.cpu.append(usage.ru_utime + usage.ru_stime)
+        return True
+
+    def inspect_output(self):
+        if os.path.exists(self.out):
+            with open(self.out, "rb") as f:
+                data = f.read()
+            self.out_bytes = len(data)
+            self.rows = data.count(b"\n")
+
+
+def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
+    cmds = []
+    scan = args.scan
+    if os.access(scan, os.X_OK):
+        out = os.path.join(work, "vezuzada.txt")
+        cmds.append(Command("vezuzada-scan", [scan, "--yes", "-o", out, corpus], corpus, count, out))
+    else:
+        note("vezuzada-scan skipped: %s is missing (build target vezuzada-scan, or give --scan / VZ_SCAN)" % scan)
+    out = os.path.join(work, "floor.txt")
+    cmds.append(Command("floor (C)", [floor, corpus, out], corpus, count, out))
+
+    peers = []
+    if os.path.exists(PYTHON):
+        out = os.path.join(work, "fonttools.txt")
+        peers.append(Command("fontTools", [PYTHON, os.path.join(BENCH, "fonttools_peer.py"), peer_dir, out],
+                             peer_dir, peer_count, out))
+    else:
+        note("fontTools skipped: %s is missing" % PYTHON)
+    # otfinfo and fc-scan take file names: find lists the folder (as the others
+    # do), sort puts the names in order and xargs hands them over in as few
+    # processes as the argument limit allows (about 2,500 names each), one process
+    # at a time, so that each peer starts a handful of processes rather than one
+    # per font. Name order is the faster of the fair ways here: otfinfo reads
+    # every file whole and took 2 to 3 times longer with the names in directory
+    # order (fc-scan showed no difference); the sort of 10,000 names costs a few
+    # milliseconds, inside the time. Their output goes to a file, like the others'.
+    listing = ("find %s -maxdepth 1 -iname '*.ttf' -print0 | LC_ALL=C sort -z | xargs -0 "
+               % sh_quote(peer_dir))
+    if shutil.which("otfinfo"):
+        out = os.path.join(work, "otfinfo.txt")
+        peers.append(Command("otfinfo -i", ["bash", "-c", "set -o pipefail; " + listing + "otfinfo -i > " + sh_quote(out)],
+                             peer_dir, peer_count, out))
+    else:
+        note("otfinfo skipped: not installed (lcdf-typetools)")
+    if shutil.which("fc-scan"):
+        # A short --format keeps its output to fields like the others' (by default
+        # it prints the whole pattern, charset and languages included); it parses
+        # each font in full either way.
+        fmt = "%{file}|%{family}|%{style}|%{fullname}|%{fontversion}|%{weight}|%{width}|%{slant}\\n"
+        out = os.path.join(work, "fc-scan.txt")
+        peers.append(Command("fc-scan", ["bash", "-c", "set -o pipefail; " + listing + "fc-scan --format "
+                                         + sh_quote(fmt) + " > " + sh_quote(out)], peer_dir, peer_count, out))
+    else:
+        note("fc-scan skipped: not installed (fontconfig)")
+    return cmds + peers
+
+
+def sh_quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
+
+
+# ---- report ----
+
+def fmt_rate(x):
+    return "%.0f" % x
+
+
+def print_table(cmds, corpus, floor_cmd):
+    head = ("command", "fonts", "median fonts/s", "best fonts/s", "median s", "median CPU s", "x floor", "out B/font")
+    rows = []
+    for c in cmds:
+        if c.failed or not c.wall:
+            rows.append((c.name, str(c.fonts), "-", "-", "-", "-", "-", "failed: " + (c.failed or "no run")))
+            continue
+        med = statistics.median(c.wall)
+        best = min(c.wall)
+        ratio = "-"
+        if floor_cmd and floor_cmd.wall and not floor_cmd.failed:
+            # Times per font, so that peers timed over a subset compare too.
+            ratio = "%.2f" % ((med / c.fonts) / (statistics.median(floor_cmd.wall) / floor_cmd.fonts))
+        per_font = "-" if c.out_bytes is None else "%.0f" % (c.out_bytes / c.fonts)
+        rows.append((c.name + ("" if c.directory == corpus else " *"),
+                     str(c.fonts), fmt_rate(c.fonts / med), fmt_rate(c.fonts / best), "%.3f" % med,
+                     "%.3f" % statistics.median(c.cpu), ratio, per_font))
+    widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
+    line = lambda r: "  ".join((r[i].ljust(widths[i]) if i == 0 else r[i].rjust(widths[i])) for i in range(len(r)))
+    print()
+    print(line(head))
+    print("  ".join("-" * w for w in widths))
+    for r in rows:
+        print(line(r))
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Fonts per second of vezuzada-scan, the floor and peers.")
+    ap.add_argument("--rounds", type=int, default=5, help="timed rounds (default 5)")
+    ap.add_argument("--corpus", default="/tmp/vezuzada-bench-corpus", help="corpus folder (default %(default)s)")
+    ap.add_argument("--count", type=int, default=10000, help="fonts in the corpus (default %(default)s)")
+    ap.add_argument("--scan", default=os.environ.get("VZ_SCAN", os.path.join(ROOT, "build", "cli", "vezuzada-scan")),
+                    help="vezuzada-scan to time (default $VZ_SCAN, else build/cli/vezuzada-scan)")
+    ap.add_argument("--peer-subset", type=int, default=0, metavar="N",
+                    help="time fontTools, otfinfo and fc-scan over a fixed random subset of N fonts "
+                         "(default 0: the whole corpus)")
+    ap.add_argument("--work", default="/tmp/vezuzada-bench-out", help="folder for the reports written (default %(default)s)")
+    ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench", "floor"), help=argparse.SUPPRESS)
+    args = ap.parse_args()
+    if args.rounds < 1 or args.count < 1:
+        ap.error("--rounds and --count must be at least 1")
+    args.scan = os.path.abspath(args.scan)
+    corpus = os.path.abspath(args.corpus)
+    os.makedirs(args.work, exist_ok=True)
+
+    floor = build_floor(args.build_dir)
+    ensure_corpus(corpus, args.count)
+    count = len(ttf_names(corpus))
+    peer_dir, peer_count = corpus, count
+    if 0 < args.peer_subset < count:
+        peer_dir = ensure_subset(corpus, args.peer_subset)
+        peer_count = args.peer_subset
+    warmed = warm(corpus) + (warm(peer_dir) if peer_dir != corpus else 0)
+    print("page cache warmed: %.0f MB read" % (warmed / 1e6), flush=True)
+
+    cmds = make_commands(args, floor, corpus, count, peer_dir, peer_count, args.work)
+    floor_cmd = next(c for c in cmds if c.name.startswith("floor"))
+
+    # A first, untimed run of each: it warms the programs themselves and checks that they work.
+    for c in cmds:
+        if not c.run(args.work):
+            note("%s failed and is left out: %s" % (c.name, c.failed))
+        c.wall.clear()
+        c.cpu.clear()
+        c.inspect_output()
+    live = [c for c in cmds if not c.failed]
+
+    print("load average before: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
+    for r in range(args.rounds):
+        # The order rotates each round so that no command always follows the same one.
+        k = r % len(live)
+        order = live[k:] + live[:k]
+        times = []
+        for c in order:
+            if c.failed:
+                continue
+            ok = c.run(args.work)
+            times.append("%s %s" % (c.name.split()[0], ("%.3fs" % c.wall[-1]) if ok else "FAILED"))
+        print("round %d/%d: %s" % (r + 1, args.rounds, ", ".join(times)), flush=True)
+    print("load average after: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
+
+    print_table(cmds, corpus, floor_cmd)
+    print()
+    print("%d rounds, the commands alternating round by round; times are wall-clock, process start included."
+          % args.rounds)
+    if peer_dir != corpus:
+        print("* timed over a fixed random subset of %d of the %d fonts (%s); fonts/s and 'x floor' are per font."
+              % (peer_count, count, peer_dir))
+    scan_cmd = next((c for c in cmds if c.name == "vezuzada-scan"), None)
+    if scan_cmd is None:
+        print("vezuzada-scan / floor: not measured (vezuzada-scan missing: %s)" % args.scan)
+    elif scan_cmd.failed or floor_cmd.failed:
+        print("vezuzada-scan / floor: not measured (%s failed)" % ("vezuzada-scan" if scan_cmd.failed else "floor"))
+    else:
+        ratio = statistics.median(scan_cmd.wall) / statistics.median(floor_cmd.wall)
+        print("vezuzada-scan / floor, median times: %.2f (target: at most 1.50)" % ratio)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
