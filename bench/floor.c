@@ -9,12 +9,14 @@
  * each file, takes its size and date with fstat, reads the offset table and
  * the table directory, the 'name' table header and records, the strings of
  * name IDs 1, 2, 3 and 5 (platform 3 encoding 1 preferred, Macintosh Roman
- * accepted) and the first 86 bytes of 'OS/2' (bytes already read are not read
- * again, and a 'name' table of at most 64 KiB is read in one call), and appends one row of 49
- * '|'-terminated cells (about 600 bytes, six of them 34-character bit strings)
- * to a single buffer that is written to REPORT with one write at the end (or
- * whenever it grows past 8 MiB). The rows are not the program's real report
- * rows: they only have about the same size and cost to build.
+ * accepted) and the first 86 bytes of 'OS/2', and appends one row of 49
+ * '|'-terminated cells (about 600 bytes: the file name, size, date and time,
+ * the four strings as stored, the OS/2 fields, six of them 34-character bit
+ * strings) to a single buffer that is written to REPORT with one write at the
+ * end (or whenever it grows past 8 MiB). Bytes already read are not read
+ * again, and a 'name' table of at most 64 KiB is read in one call. The rows
+ * are not the program's report rows: they only have about the same size and
+ * cost to build.
  *
  * Fonts are untrusted input: every offset and length read from a file is
  * checked against the file size and the bytes actually read.
@@ -141,49 +143,20 @@ struct name_pick {
   const unsigned char *text; /* the string's bytes once read */
   uint32_t off, len;         /* within the file, checked */
   int rank;                  /* 0 none, 1 Macintosh Roman, 2 Windows Unicode, 3 Windows Unicode US English */
-  int utf16;
 };
 
 /* A cell must not hold the separator or a line break. */
 static inline char clean(unsigned c) { return (c < 0x20 || c == '|' || c == 0x7f) ? ' ' : (char)c; }
 
-static void put_utf8(uint32_t cp) {
-  if (cp < 0x80) {
-    put_ch(clean(cp));
-  } else if (cp < 0x800) {
-    put_ch((char)(0xc0 | cp >> 6));
-    put_ch((char)(0x80 | (cp & 0x3f)));
-  } else if (cp < 0x10000) {
-    put_ch((char)(0xe0 | cp >> 12));
-    put_ch((char)(0x80 | (cp >> 6 & 0x3f)));
-    put_ch((char)(0x80 | (cp & 0x3f)));
-  } else {
-    put_ch((char)(0xf0 | cp >> 18));
-    put_ch((char)(0x80 | (cp >> 12 & 0x3f)));
-    put_ch((char)(0x80 | (cp >> 6 & 0x3f)));
-    put_ch((char)(0x80 | (cp & 0x3f)));
+/* Appends the string `s` (n bytes) as it is stored, a UTF-16 string with its
+ * two bytes a character, as the least work; only the bytes that would break
+ * the row are replaced. */
+static void put_name(const unsigned char *s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = s[i];
+    out[out_len + i] = (c == '|' || c == '\n' || c == '\r') ? ' ' : (char)c;
   }
-}
-
-/* Appends the string `s` (n bytes) as UTF-8; reserve() must allow 2 * n bytes. */
-static void put_name(const unsigned char *s, size_t n, int utf16) {
-  if (!utf16) { /* Macintosh Roman: ASCII kept, the upper half shown as Latin-1 */
-    for (size_t i = 0; i < n; ++i) put_utf8(s[i]);
-    return;
-  }
-  for (size_t i = 0; i + 1 < n; i += 2) {
-    uint32_t u = be16(s + i);
-    if (u >= 0xd800 && u < 0xdc00 && i + 3 < n) {
-      uint32_t lo = be16(s + i + 2);
-      if (lo >= 0xdc00 && lo < 0xe000) {
-        put_utf8(0x10000 + ((u - 0xd800) << 10) + (lo - 0xdc00));
-        i += 2;
-        continue;
-      }
-    }
-    if (u >= 0xd800 && u < 0xe000) u = 0xfffd;
-    put_utf8(u);
-  }
+  out_len += n;
 }
 
 /* ---- one font ---- */
@@ -283,7 +256,6 @@ static int read_font(int fd, struct font *f) {
     f->names[slot].off = start;
     f->names[slot].len = len;
     f->names[slot].rank = rank;
-    f->names[slot].utf16 = rank >= 2;
   }
   for (int k = 0; k < 4; ++k) {
     struct name_pick *p = &f->names[k];
@@ -299,13 +271,11 @@ static int read_font(int fd, struct font *f) {
   return 1;
 }
 
-static void put_row(const char *dir, size_t dir_len, const char *name, size_t name_len, const struct font *f) {
-  size_t need = dir_len + name_len + 2048;
-  for (int k = 0; k < 4; ++k) need += 2 * (size_t)f->names[k].len;
+static void put_row(const char *name, size_t name_len, const struct font *f) {
+  size_t need = name_len + 2048;
+  for (int k = 0; k < 4; ++k) need += f->names[k].len;
   reserve(need);
 
-  put_mem(dir, dir_len);
-  put_ch('/');
   put_mem(name, name_len);
   put_ch('|');
   put_u64(f->size);
@@ -325,7 +295,7 @@ static void put_row(const char *dir, size_t dir_len, const char *name, size_t na
   put_2d(tm.tm_sec);
   put_ch('|');
   for (int k = 0; k < 4; ++k) {
-    if (f->names[k].rank) put_name(f->names[k].text, f->names[k].len, f->names[k].utf16);
+    if (f->names[k].rank) put_name(f->names[k].text, f->names[k].len);
     put_ch('|');
   }
 
@@ -426,7 +396,7 @@ int main(int argc, char **argv) {
     f.mtime = st.st_mtime;
     read_font(fd, &f);
     close(fd);
-    put_row(dir, dir_len, e->d_name, len, &f);
+    put_row(e->d_name, len, &f);
     if (out_len >= FLUSH_AT) flush_out();
   }
   closedir(d);
