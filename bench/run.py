@@ -130,6 +130,21 @@ def build_floor(build_dir):
     return os.path.join(build_dir, "bench_floor")
 
 
+def build_scan(build_dir):
+    """Builds vezuzada-scan from the whole tree in an optimised build of the benchmark's own."""
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    try:
+        if not os.path.exists(cache):
+            subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                            "-DVZ_UI=OFF", "-DBUILD_TESTING=OFF", "-DVZ_SANITIZE=OFF"],
+                           check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build_dir, "--target", "vezuzada-scan", "-j2"],
+                       check=True, stdout=subprocess.DEVNULL)
+    except subprocess.CalledProcessError:
+        note("vezuzada-scan could not be built in %s" % build_dir)
+    return os.path.join(build_dir, "cli", "vezuzada-scan")
+
+
 # ---- commands ----
 
 class Command:
@@ -190,10 +205,12 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
     # do), sort puts the names in order and xargs hands them over in as few
     # processes as the argument limit allows (about 2,500 names each), one process
     # at a time, so that each peer starts a handful of processes rather than one
-    # per font. Name order is the faster of the fair ways here: otfinfo reads
-    # every file whole and took 2 to 3 times longer with the names in directory
-    # order (fc-scan showed no difference); the sort of 10,000 names costs a few
-    # milliseconds, inside the time. Their output goes to a file, like the others'.
+    # per font. Name order is the faster of the fair ways here: otfinfo, which
+    # reads every file whole, took 2 to 3 times longer with the names in this
+    # corpus's directory order, and only in that one (shuffled or grouped by font,
+    # it ran as fast as in name order; fc-scan showed no difference). The sort of
+    # 10,000 names costs a few milliseconds, inside the time. Their output goes
+    # to a file, like the others' reports.
     listing = ("find %s -maxdepth 1 -iname '*.ttf' -print0 | LC_ALL=C sort -z | xargs -0 "
                % sh_quote(peer_dir))
     if shutil.which("otfinfo"):
@@ -258,6 +275,8 @@ def main():
     ap.add_argument("--count", type=int, default=10000, help="fonts in the corpus (default %(default)s)")
     ap.add_argument("--scan", default=os.environ.get("VZ_SCAN", os.path.join(ROOT, "build", "cli", "vezuzada-scan")),
                     help="vezuzada-scan to time (default $VZ_SCAN, else build/cli/vezuzada-scan)")
+    ap.add_argument("--build-scan", action="store_true",
+                    help="build vezuzada-scan (RelWithDebInfo) in build-bench/project and time that one")
     ap.add_argument("--peer-subset", type=int, default=0, metavar="N",
                     help="time fontTools, otfinfo and fc-scan over a fixed random subset of N fonts "
                          "(default 0: the whole corpus)")
@@ -271,6 +290,9 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     floor = build_floor(args.build_dir)
+    if args.build_scan:
+        args.scan = build_scan(os.path.join(ROOT, "build-bench", "project"))
+    print("vezuzada-scan: %s" % args.scan, flush=True)
     ensure_corpus(corpus, args.count)
     count = len(ttf_names(corpus))
     peer_dir, peer_count = corpus, count
@@ -320,7 +342,9 @@ def main():
         print("vezuzada-scan / floor: not measured (%s failed)" % ("vezuzada-scan" if scan_cmd.failed else "floor"))
     else:
         ratio = statistics.median(scan_cmd.wall) / statistics.median(floor_cmd.wall)
-        print("vezuzada-scan / floor, median times: %.2f (target: at most 1.50)" % ratio)
+        cpu = statistics.median(scan_cmd.cpu) / statistics.median(floor_cmd.cpu)
+        print("vezuzada-scan / floor, median times: %.2f (target: at most 1.50); median CPU times: %.2f"
+              % (ratio, cpu))
     return 0
 
 
