@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick desktop-file-utils
   fonts-dejavu-core
 )
 if [ "${1:-}" = "--bench" ]; then

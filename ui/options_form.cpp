@@ -8,9 +8,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 
 TOptionsForm* OptionsForm = nullptr;
+
+static_assert(TOptionsForm::kResultOk == QDialog::Accepted);
 
 namespace {
 
@@ -102,8 +105,9 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
   connect(ui.BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui.BitBtn2, &QPushButton::clicked, this, &TOptionsForm::reject);
 
-  // The form holds the client area in design pixels; the scale is fixed once,
-  // from the screen the window is created on.
+  // The form holds the client area in design pixels: the window's 725 x 534
+  // less a sizeable frame of 4 pixels on each side and a 24-pixel title bar.
+  // The scale is fixed once, from the screen the window is created on.
   const double scale = logicalDpiX() / kDesignDpi;
   ScaleChildren(this, scale);
   resize(ScaledRect(QRect(QPoint(0, 0), size()), scale).size());
