@@ -74,7 +74,7 @@ def main():
     rows = [directory + "\n"]
     with os.scandir(directory) as it:
         for entry in it:
-            if not entry.name.lower().endswith(".ttf"):
+            if not entry.name.lower().endswith(".ttf") or not entry.is_file():
                 continue
             try:
                 st = entry.stat()
