@@ -148,12 +148,11 @@ def build_scan(build_dir):
 # ---- commands ----
 
 class Command:
-    def __init__(self, name, argv, directory, fonts, out, how=""):
-        self.name, self.argv, self.directory, self.fonts, self.out, self.how = name, argv, directory, fonts, out, how
+    def __init__(self, name, argv, directory, fonts, out):
+        self.name, self.argv, self.directory, self.fonts, self.out = name, argv, directory, fonts, out
         self.wall, self.cpu = [], []
         self.failed = None
         self.out_bytes = None
-        self.rows = None
 
     def run(self, work):
         if os.path.exists(self.out):
@@ -180,7 +179,6 @@ class Command:
             with open(self.out, "rb") as f:
                 data = f.read()
             self.out_bytes = len(data)
-            self.rows = data.count(b"\n")
 
 
 def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
