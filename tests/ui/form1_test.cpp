@@ -1,0 +1,689 @@
+// SPDX-License-Identifier: MIT
+// The main window: its controls and menu as designed, the directory chooser,
+// the edit keys, the frame, and the scan behind "&Traiter".
+#include "ui/form1.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStorageInfo>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scan/scan.h"
+#include "tests/support/sfnt_builder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/modal_boxes.h"
+#include "tests/ui/qt_printers.h"
+#include "ui/controls/form_support.h"
+#include "ui/controls/menu_keys.h"
+#include "ui/controls/message_box.h"
+
+namespace {
+
+using vz::DirectoryListBox;
+using vz::test::ModalBoxes;
+using vz::test::ReadFile;
+using vz::test::TempDir;
+
+std::string WorkingDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The main window, built in a temporary directory that is the process's
+// working directory when the window starts; the directory is restored after.
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    startDirectory_ = WorkingDirectory();
+    ASSERT_EQ(0, chdir(root_.path().c_str()));
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  }
+  void TearDown() override {
+    Form1 = nullptr;
+    form_.reset();
+    ASSERT_EQ(0, chdir(startDirectory_.c_str()));
+  }
+
+  Ui::TForm1& ui() { return form_->ui; }
+
+  // Makes `path` a directory and returns it.
+  std::string MakeDir(const std::string& path) {
+    std::filesystem::create_directories(path);
+    return path;
+  }
+
+  // Opens `path` in the directory list, as a double click on its entry does.
+  void Open(const std::string& path) { ASSERT_TRUE(ui().RepSource->setDirectory(path)); }
+
+  // Presses "&Traiter" while the boxes get these answers; returns the boxes.
+  std::vector<vz::test::SeenBox> Traiter(std::vector<QMessageBox::StandardButton> answers = {}) {
+    ModalBoxes boxes(std::move(answers));
+    QTest::mouseClick(ui().BitBtn3, Qt::LeftButton);
+    return boxes.seen();
+  }
+
+  std::string startDirectory_;
+  TempDir root_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// The first line of a report on `directory` (CP1252, "é" as 0xE9).
+std::string FirstLine(const std::string& directory) {
+  return "Exploration du r\xE9pertoire : " + directory + "\r\n";
+}
+
+// ---- the controls and the menu as designed ----
+
+struct ControlCase {
+  const char* name;
+  const char* className;
+  QRect design;          // 96-dpi design pixels, in the client area below the menu bar
+  const char* caption;   // text, or title of the group box
+  const char* hint;      // tooltip; nullptr for none
+};
+
+const ControlCase kControls[] = {
+    {"Label1", "QLabel", {7, 261, 33, 13}, "Sortie :", nullptr},
+    {"SpeedButton1", "vz::SpeedButton", {176, 260, 25, 29}, "...", "Choisir le fichier de sortie."},
+    {"SpeedButton2", "vz::SpeedButton", {202, 260, 23, 29}, "", nullptr},
+    {"GroupBox1", "QGroupBox", {7, 7, 215, 247}, "Répertoire source", nullptr},
+    {"DriveComboBox1", "vz::DriveComboBox", {20, 33, 189, 19}, nullptr,
+     "Séléctionnez le lecteur ou se trouvent les TTF."},
+    {"RepSource", "vz::DirectoryListBox", {20, 52, 189, 183}, nullptr,
+     "Séléctionnez le répertoire ou se trouvent les TTF. Attention, il doit être ouvert."},
+    {"BitBtn1", "vz::BitBtn", {234, 247, 105, 33}, "&Close",
+     "Non, vous n'allez pas déja nous quitter ?"},
+    {"BitBtn2", "vz::BitBtn", {234, 208, 105, 33}, "&Help", "Pour avoir un peu d'aide."},
+    {"BitBtn3", "vz::BitBtn", {234, 13, 105, 33}, "&Traiter",
+     "Trouve les informations métriques des fontes TTF du répertoire source et enregistre dans "
+     "le fichier sortie."},
+    {"NameSortie", "QLineEdit", {46, 260, 123, 21}, nullptr,
+     "Entrez le nom du fichier dans lequel seront enregistrées les informations."},
+    {"BitBtn4", "vz::BitBtn", {234, 176, 105, 33}, "&Spécifications", nullptr},
+};
+
+QString Caption(const QWidget* widget) {
+  if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  return widget->property("text").toString();
+}
+
+TEST_F(MainWindow, ControlsAreThoseOfTheForm) {
+  ASSERT_DOUBLE_EQ(1.0, vz::DesignScale(form_.get(), 96));
+  for (const ControlCase& c : kControls) {
+    SCOPED_TRACE(c.name);
+    auto* widget = form_->findChild<QWidget*>(c.name);
+    ASSERT_NE(nullptr, widget);
+    EXPECT_EQ(ui().ClientArea, widget->parentWidget());
+    EXPECT_STREQ(c.className, widget->metaObject()->className());
+    if (widget == ui().Label1) {
+      // The label fits its caption; its left and top edges are the designed ones.
+      EXPECT_EQ(c.design.topLeft(), widget->pos());
+      EXPECT_LE(widget->sizeHint().width(), widget->width());
+      EXPECT_LT(widget->geometry().right(), ui().NameSortie->x());
+    } else {
+      EXPECT_EQ(c.design, widget->geometry());
+    }
+    if (c.caption != nullptr) {
+      EXPECT_EQ(QString::fromUtf8(c.caption), Caption(widget));
+    }
+    EXPECT_EQ(c.hint != nullptr ? QString::fromUtf8(c.hint) : QString(), widget->toolTip());
+  }
+  // No other widget of the window has a hint.
+  int hints = 0;
+  for (const QWidget* widget : form_->findChildren<QWidget*>()) hints += !widget->toolTip().isEmpty();
+  EXPECT_EQ(7, hints);
+
+  EXPECT_EQ(vz::BitBtn::bkClose, ui().BitBtn1->kind());
+  EXPECT_EQ(vz::BitBtn::bkHelp, ui().BitBtn2->kind());
+  EXPECT_EQ(vz::BitBtn::bkRetry, ui().BitBtn3->kind());
+  EXPECT_EQ(vz::BitBtn::bkHelp, ui().BitBtn4->kind());
+  for (vz::BitBtn* button : {ui().BitBtn1, ui().BitBtn2, ui().BitBtn3, ui().BitBtn4}) {
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(button->isDefault() || button->autoDefault());
+  }
+  EXPECT_EQ(QSize(20, 20), ui().SpeedButton2->icon().actualSize(QSize(20, 20)));
+  EXPECT_EQ(16, ui().RepSource->itemHeight());
+  EXPECT_EQ(2147483647, ui().NameSortie->maxLength());
+  EXPECT_EQ("Form1", form_->objectName());
+  EXPECT_EQ(ui().ClientArea, ui().SaveDialog1->parentWidget());
+  EXPECT_TRUE(ui().SaveDialog1->isHidden());
+}
+
+TEST_F(MainWindow, StartsOnTheWorkingDirectory) {
+  EXPECT_EQ(root_.path(), ui().RepSource->directory());
+  EXPECT_EQ(Q(vz::DefaultReportName()), ui().NameSortie->text());
+  EXPECT_EQ(QString(), ui().StatusBar1->simpleText());
+  EXPECT_EQ(QStorageInfo(Q(root_.path())).rootPath(), ui().DriveComboBox1->drive());
+}
+
+TEST_F(MainWindow, KeyboardOrderAndControlsWithoutFocus) {
+  QStringList order;
+  for (QWidget* w = form_->nextInFocusChain(); w != form_.get(); w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form_.get()) && w->isEnabled()) {
+      order << w->objectName();
+    }
+  }
+  EXPECT_EQ(QStringList({"DriveComboBox1", "RepSource", "BitBtn1", "BitBtn2", "BitBtn3",
+                         "NameSortie", "BitBtn4"}),
+            order);
+  for (QWidget* w : std::initializer_list<QWidget*>{ui().Label1, ui().SpeedButton1,
+                                                    ui().SpeedButton2, ui().GroupBox1,
+                                                    ui().StatusBar1}) {
+    EXPECT_EQ(Qt::NoFocus, w->focusPolicy()) << w->objectName().toStdString();
+  }
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  EXPECT_EQ(ui().DriveComboBox1, QApplication::focusWidget());
+}
+
+// One entry of the menu tree: its depth, caption, name (empty for the blank
+// entries without one), enabled state, shortcut code and whether it opens a
+// drop-down.
+struct MenuRow {
+  int depth;
+  QString caption;
+  QString name;
+  bool enabled;
+  int shortcut;
+  bool dropDown;
+  bool operator==(const MenuRow&) const = default;
+};
+
+void PrintTo(const MenuRow& r, std::ostream* os) {
+  *os << r.depth << " '" << r.caption.toStdString() << "' " << r.name.toStdString()
+      << (r.enabled ? " on " : " off ") << r.shortcut << (r.dropDown ? " v" : "");
+}
+
+void Walk(const QList<QAction*>& actions, int depth, std::vector<MenuRow>* rows) {
+  for (QAction* action : actions) {
+    QMenu* menu = action->menu();
+    const QObject* named = menu != nullptr ? static_cast<QObject*>(menu) : action;
+    rows->push_back({depth, action->text(), named->objectName(), action->isEnabled(),
+                     vz::ShortCutCode(action->shortcut()), menu != nullptr});
+    if (menu != nullptr) Walk(menu->actions(), depth + 1, rows);
+  }
+}
+
+TEST_F(MainWindow, MenuTreeAsDesigned) {
+  const std::vector<MenuRow> expected = {
+      {0, "&Fichier", "Fichier1", true, 0, true},
+      {1, "", "", true, 0, false},
+      {1, "&Quitter", "Quitter1", true, 0, false},
+      {0, "&Edition", "Edition1", true, 0, true},
+      {1, "&Annuler", "Annuler1", false, 0, false},
+      {1, " ", "N1", true, 0, false},
+      {1, "&Couper", "Couper1", false, 8238, false},
+      {1, "Co&pier", "Copier1", false, 16429, false},
+      {1, "Col&ler", "Coller1", false, 8237, false},
+      {0, "&Polices", "Polices1", false, 0, true},
+      {1, "&Charger", "Charger1", false, 0, false},
+      {1, "&Installer", "Installer1", false, 0, false},
+      {1, "&Désinstaller", "Dsinstaller1", false, 0, false},
+      {1, "Co&pier", "Copier2", false, 0, false},
+      {1, "&Voir", "Voir1", false, 0, false},
+      {0, "&Récuperer", "Rcuperer1", false, 0, true},
+      {1, "Metrix data", "Metrixdata1", true, 0, false},
+      {1, "", "", true, 0, false},
+      {1, "head - Font Header Data", "headFontHeaderData1", true, 0, false},
+      {1, "hhea - Horizontal Header Data", "hheaHorizontalHeaderData1", true, 0, false},
+      {1, "vhea - Vertical Header Data", "vheaVerticalHeaderData1", true, 0, false},
+      {1, "maxp - Max Profile Data", "maxpMaxProfileData1", true, 0, false},
+      {1, "name - Naming Data", "nameNamingData1", true, 0, false},
+      {1, "OS/2 - Windows metric data", "OS2Windowsmetricdata1", true, 0, false},
+      {1, "", "", true, 0, false},
+      {1, "Autres tables ...", "Autrestables1", true, 0, false},
+      {0, "&Options", "Options1", true, 0, false},
+      {0, "", "", true, 0, false},
+      {0, "&Aide", "Aide1", true, 0, true},
+      {1, "&Sommaire", "Sommaire1", true, 112, false},
+      {1, "&Index", "Index1", true, 8304, false},
+      {1, "&A propos", "Apropos1", true, 0, false},
+  };
+  std::vector<MenuRow> rows;
+  Walk(ui().MainMenu1->actions(), 0, &rows);
+  EXPECT_EQ(expected, rows);
+  EXPECT_EQ("MainMenu1", ui().MainMenu1->objectName());
+
+  // No entry is a separator line, checkable, or has a column break but the first of "&Fichier".
+  for (QAction* action : form_->findChildren<QAction*>()) {
+    EXPECT_FALSE(action->isSeparator() || action->isCheckable());
+  }
+  EXPECT_EQ("mbBreak", ui().Fichier1->actions().constFirst()->property("Break").toString());
+  int breaks = 0;
+  for (QAction* action : form_->findChildren<QAction*>()) breaks += action->property("Break").isValid();
+  EXPECT_EQ(1, breaks);
+
+  // The key names that the drop-downs show beside the entries.
+  const std::pair<QAction*, const char*> names[] = {{ui().Couper1, "Shift+Del"},
+                                                    {ui().Copier1, "Ctrl+Ins"},
+                                                    {ui().Coller1, "Shift+Ins"},
+                                                    {ui().Sommaire1, "F1"},
+                                                    {ui().Index1, "Shift+F1"}};
+  for (const auto& [action, keys] : names) {
+    EXPECT_EQ(keys, action->shortcut().toString(QKeySequence::NativeText));
+  }
+}
+
+TEST(ShortCutCode, KeyCodeAndModifiers) {
+  const std::pair<const char*, int> cases[] = {
+      {"Shift+Del", 8238}, {"Ctrl+Ins", 16429}, {"Shift+Ins", 8237}, {"F1", 112},
+      {"Shift+F1", 8304},  {"Ctrl+X", 16472},   {"Alt+F4", 0x8073},  {"", 0}};
+  for (const auto& [keys, code] : cases) {
+    EXPECT_EQ(code, vz::ShortCutCode(QKeySequence(QString::fromLatin1(keys)))) << keys;
+  }
+}
+
+// ---- keys ----
+
+struct EditKeyCase {
+  const char* name;
+  QKeyCombination keys;
+  const char* text;       // NameSortie's text after the key
+  const char* clipboard;  // the clipboard's text after the key
+};
+
+TEST_F(MainWindow, MenuTakesItsShortcutsFromTheEditBox) {
+  // Before each key: "abc" selected whole, "xyz" on the clipboard.
+  const EditKeyCase cases[] = {
+      {"Shift+Del", Qt::ShiftModifier | Qt::Key_Delete, "abc", "xyz"},
+      {"Ctrl+Ins", Qt::ControlModifier | Qt::Key_Insert, "abc", "xyz"},
+      {"Shift+Ins", Qt::ShiftModifier | Qt::Key_Insert, "abc", "xyz"},
+      {"Ctrl+X", Qt::ControlModifier | Qt::Key_X, "", "abc"},
+      {"Ctrl+C", Qt::ControlModifier | Qt::Key_C, "abc", "abc"},
+      {"Ctrl+V", Qt::ControlModifier | Qt::Key_V, "xyz", "xyz"},
+  };
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  ui().NameSortie->setFocus();
+  for (const EditKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui().NameSortie->setText("abc");
+    ui().NameSortie->selectAll();
+    QApplication::clipboard()->setText("xyz");
+    QTest::keyClick(ui().NameSortie, c.keys.key(), c.keys.keyboardModifiers());
+    EXPECT_EQ(c.text, ui().NameSortie->text());
+    EXPECT_EQ(c.clipboard, QApplication::clipboard()->text());
+  }
+}
+
+TEST_F(MainWindow, HelpKeysRunTheirEntriesFromAnyControl) {
+  QSignalSpy sommaire(ui().Sommaire1, &QAction::triggered);
+  QSignalSpy index(ui().Index1, &QAction::triggered);
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  for (QWidget* control : std::initializer_list<QWidget*>{ui().NameSortie, ui().RepSource,
+                                                          ui().DriveComboBox1, ui().BitBtn3}) {
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_F1);
+    QTest::keyClick(control, Qt::Key_F1, Qt::ShiftModifier);
+  }
+  EXPECT_EQ(4, sommaire.count());
+  EXPECT_EQ(4, index.count());
+}
+
+// ---- the frame ----
+
+TEST_F(MainWindow, FrameAsDesigned) {
+  EXPECT_EQ("Vezuzada", form_->windowTitle());
+  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(QPoint(222, 68), form_->pos());
+  const int menuHeight = ui().MainMenu1->height();
+  EXPECT_EQ(QSize(351, menuHeight + 306), form_->size());
+  EXPECT_EQ(QRect(0, 0, 351, 290), ui().ClientArea->geometry().translated(0, -menuHeight));
+  EXPECT_EQ(QRect(0, menuHeight + 290, 351, 16), ui().StatusBar1->geometry());
+  EXPECT_FALSE(ui().StatusBar1->isSizeGripEnabled());
+  EXPECT_TRUE(form_->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+TEST_F(MainWindow, ResizingMovesOnlyTheStatusBar) {
+  std::vector<std::pair<QWidget*, QRect>> places;
+  for (QWidget* w : ui().ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    places.emplace_back(w, w->geometry());
+  }
+  for (const QSize size : {QSize(640, 480), QSize(200, 150), QSize(352, 500)}) {
+    SCOPED_TRACE(size.width());
+    form_->resize(size);
+    QTest::qWait(20);
+    ASSERT_EQ(size, form_->size());
+    for (const auto& [widget, place] : places) {
+      EXPECT_EQ(place, widget->geometry()) << widget->objectName().toStdString();
+    }
+    EXPECT_EQ(QRect(0, size.height() - 16, size.width(), 16), ui().StatusBar1->geometry());
+  }
+}
+
+// ---- the directory chooser ----
+
+QStringList Entries(const DirectoryListBox& list) {
+  QStringList entries;
+  for (int i = 0; i < list.count(); ++i) {
+    const QListWidgetItem* item = list.item(i);
+    const char kinds[] = {'+', '*', '-'};  // above, current, below
+    entries << QString("%1%2 %3")
+                   .arg(QString(item->data(DirectoryListBox::kLevelRole).toInt(), QChar('.')))
+                   .arg(kinds[item->data(DirectoryListBox::kKindRole).toInt()])
+                   .arg(item->text());
+  }
+  return entries;
+}
+
+// The entries of the path down to `path`: "/" and its parts.
+QStringList PathEntries(const std::string& path) {
+  QStringList entries{"+ /"};
+  const QStringList parts = Q(path).split('/', Qt::SkipEmptyParts);
+  for (int i = 0; i < parts.size(); ++i) {
+    entries << QString("%1%2 %3").arg(QString(i + 1, QChar('.'))).arg(i + 1 == parts.size() ? '*' : '+').arg(parts[i]);
+  }
+  return entries;
+}
+
+TEST_F(MainWindow, DirectoryListShowsThePathThenTheSortedSubdirectories) {
+  for (const char* name : {"gamma", "alpha", "beta", ".cache"}) MakeDir(root_ / name);
+  root_.Write("fichier.ttf", "x");
+  ASSERT_EQ(0, symlink("alpha", (root_ / "lien").c_str()));
+  Open(root_.path());
+  const int depth = static_cast<int>(Q(root_.path()).split('/', Qt::SkipEmptyParts).size());
+  const QString below(depth + 1, QChar('.'));
+  EXPECT_EQ(PathEntries(root_.path()) + QStringList({below + "- alpha", below + "- beta",
+                                                     below + "- gamma", below + "- lien"}),
+            Entries(*ui().RepSource));
+  EXPECT_EQ(depth, ui().RepSource->currentRow());
+}
+
+TEST_F(MainWindow, HighlightChangesNothingOpeningMakesCurrent) {
+  const std::string alpha = MakeDir(root_ / "alpha");
+  MakeDir(root_ / "beta");
+  Open(root_.path());
+  QSignalSpy changed(ui().RepSource, &DirectoryListBox::DirectoryChanged);
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  ui().RepSource->setFocus();
+
+  QTest::keyClick(ui().RepSource, Qt::Key_Down);  // "alpha" highlighted
+  ASSERT_EQ("alpha", ui().RepSource->currentItem()->text());
+  EXPECT_EQ(root_.path(), ui().RepSource->directory());
+  EXPECT_EQ(root_.path(), WorkingDirectory());
+  EXPECT_EQ(0, changed.count());
+
+  QTest::keyClick(ui().RepSource, Qt::Key_Return);  // opened
+  EXPECT_EQ(alpha, ui().RepSource->directory());
+  EXPECT_EQ(alpha, WorkingDirectory());
+  EXPECT_EQ(PathEntries(alpha), Entries(*ui().RepSource));
+  EXPECT_EQ(1, changed.count());
+
+  // A double click on a level above opens it.
+  const int parentRow = ui().RepSource->count() - 2;
+  QTest::qWait(20);  // the list lays out its new entries
+  const QRect rect = ui().RepSource->visualItemRect(ui().RepSource->item(parentRow));
+  QTest::mouseClick(ui().RepSource->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(alpha, ui().RepSource->directory());  // one click only highlights
+  QTest::mouseDClick(ui().RepSource->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(root_.path(), ui().RepSource->directory());
+  EXPECT_EQ(root_.path(), WorkingDirectory());
+}
+
+TEST_F(MainWindow, OpenedLinkBecomesItsPhysicalDirectory) {
+  const std::string alpha = MakeDir(root_ / "alpha");
+  ASSERT_EQ(0, symlink("alpha", (root_ / "lien").c_str()));
+  Open(root_.path());
+  const QList<QListWidgetItem*> link = ui().RepSource->findItems("lien", Qt::MatchExactly);
+  ASSERT_EQ(1, link.size());
+  ASSERT_TRUE(ui().RepSource->openEntry(ui().RepSource->row(link[0])));
+  EXPECT_EQ(alpha, ui().RepSource->directory());
+  EXPECT_EQ(alpha, WorkingDirectory());
+}
+
+TEST_F(MainWindow, DirectoryThatCannotBeEnteredKeepsThePreviousOne) {
+  const std::string gone = MakeDir(root_ / "parti");
+  Open(root_.path());
+  const QStringList before = Entries(*ui().RepSource);
+  ASSERT_EQ(0, rmdir(gone.c_str()));
+
+  ModalBoxes boxes({QMessageBox::Ok});
+  EXPECT_FALSE(ui().RepSource->openEntry(ui().RepSource->count() - 1));
+  ASSERT_EQ(1u, boxes.seen().size());
+  EXPECT_EQ("Vezuzada", boxes.seen()[0].caption);
+  EXPECT_EQ("File not found.", boxes.seen()[0].text);
+  EXPECT_EQ(QMessageBox::Critical, boxes.seen()[0].icon);
+  EXPECT_EQ(QMessageBox::StandardButtons(QMessageBox::Ok), boxes.seen()[0].buttons);
+  EXPECT_EQ(root_.path(), ui().RepSource->directory());
+  EXPECT_EQ(root_.path(), WorkingDirectory());
+  EXPECT_EQ(before, Entries(*ui().RepSource));
+}
+
+TEST_F(MainWindow, DriveChoiceSwitchesAtOnce) {
+  vz::DriveComboBox& drives = *ui().DriveComboBox1;
+  const int rootDrive = drives.findData(QStringLiteral("/"));
+  ASSERT_GE(rootDrive, 0);
+  drives.chooseDrive(rootDrive);
+  EXPECT_EQ("/", ui().RepSource->directory());
+  EXPECT_EQ("/", WorkingDirectory());
+  EXPECT_EQ("/", drives.drive());
+  EXPECT_EQ(0, ui().RepSource->currentRow());
+
+  // Opening a directory on another file system shows that one in the box.
+  const QString rootOfTemp = QStorageInfo(Q(root_.path())).rootPath();
+  Open(root_.path());
+  EXPECT_EQ(rootOfTemp, drives.drive());
+}
+
+TEST_F(MainWindow, DriveThatCannotBeEnteredKeepsThePreviousOne) {
+  vz::DriveComboBox& drives = *ui().DriveComboBox1;
+  const QString before = drives.drive();
+  drives.addItem("/vezuzada-absent", QStringLiteral("/vezuzada-absent"));
+  ModalBoxes boxes({QMessageBox::Ok});
+  drives.chooseDrive(drives.count() - 1);
+  ASSERT_EQ(1u, boxes.seen().size());
+  EXPECT_EQ("File not found.", boxes.seen()[0].text);
+  EXPECT_EQ(before, drives.drive());
+  EXPECT_EQ(root_.path(), ui().RepSource->directory());
+  EXPECT_EQ(root_.path(), WorkingDirectory());
+}
+
+// ---- the scan behind "&Traiter" ----
+
+TEST_F(MainWindow, ScansTheOpenedDirectoryNotTheHighlightedOne) {
+  const std::string source = MakeDir(root_ / "source");
+  MakeDir(source + "/dessous");
+  root_.Write("source/ouvert.ttf", vz::test::SimpleFont("Ouvert"));
+  root_.Write("source/dessous/surligne.ttf", vz::test::SimpleFont("Surligne"));
+  const std::string report = root_ / "rapport.txt";
+  Open(source);
+  ui().RepSource->setCurrentRow(ui().RepSource->count() - 1);  // "dessous" highlighted
+  ASSERT_EQ("dessous", ui().RepSource->currentItem()->text());
+  ui().NameSortie->setText(Q(report));
+
+  EXPECT_TRUE(Traiter().empty());
+  const std::string text = ReadFile(report);
+  EXPECT_EQ(0u, text.find(FirstLine(source)));
+  EXPECT_NE(std::string::npos, text.find("ouvert.ttf|"));
+  EXPECT_EQ(std::string::npos, text.find("surligne.ttf"));
+  EXPECT_EQ("Fin de l'exploration.", ui().StatusBar1->simpleText());
+}
+
+TEST_F(MainWindow, BareReportNameLandsInTheDirectoryOpenedLast) {
+  const std::string first = MakeDir(root_ / "premier");
+  const std::string second = MakeDir(root_ / "second");
+  ui().NameSortie->setText("rapport.txt");
+  for (const std::string& directory : {first, second}) {
+    Open(directory);
+    EXPECT_TRUE(Traiter().empty());
+    EXPECT_EQ(0u, ReadFile(directory + "/rapport.txt").find(FirstLine(directory)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "rapport.txt"));
+}
+
+TEST_F(MainWindow, StatusLineGoesFromStartToEnd) {
+  Open(MakeDir(root_ / "source"));
+  ui().NameSortie->setText(Q(root_ / "rapport.txt"));
+  QSignalSpy status(ui().StatusBar1, &vz::StatusBar::SimpleTextChanged);
+  EXPECT_TRUE(Traiter().empty());
+  ASSERT_EQ(2, status.count());
+  EXPECT_EQ("Début de l'exploration.", status[0][0].toString());
+  EXPECT_EQ("Fin de l'exploration.", status[1][0].toString());
+}
+
+TEST_F(MainWindow, AnswerNoChangesNothing) {
+  const std::string source = MakeDir(root_ / "source");
+  root_.Write("source/police.ttf", vz::test::SimpleFont());
+  Open(source);
+  const std::string report = root_ / "rapport.txt";
+  ui().NameSortie->setText(Q(report));
+  ASSERT_TRUE(Traiter().empty());
+  const std::string written = ReadFile(report);
+  struct stat before;
+  ASSERT_EQ(0, stat(report.c_str(), &before));
+
+  QSignalSpy status(ui().StatusBar1, &vz::StatusBar::SimpleTextChanged);
+  const auto boxes = Traiter({QMessageBox::No});
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("Fichier existant", boxes[0].caption);
+  EXPECT_EQ("Le fichier spécifié existe déja.\nEcraser le fichier existant ?", boxes[0].text);
+  EXPECT_EQ(QMessageBox::Question, boxes[0].icon);
+  EXPECT_EQ(QMessageBox::Yes | QMessageBox::No, boxes[0].buttons);
+  EXPECT_EQ(QMessageBox::Yes, boxes[0].defaultButton);
+
+  EXPECT_EQ(0, status.count());
+  EXPECT_EQ("Fin de l'exploration.", ui().StatusBar1->simpleText());
+  EXPECT_EQ(written, ReadFile(report));
+  struct stat after;
+  ASSERT_EQ(0, stat(report.c_str(), &after));
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST_F(MainWindow, AnswerYesReplacesTheReport) {
+  const std::string source = MakeDir(root_ / "source");
+  Open(source);
+  const std::string report = root_.Write("rapport.txt", std::string(5000, 'a'));
+  ui().NameSortie->setText(Q(report));
+  const auto boxes = Traiter({QMessageBox::Yes});
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("Fichier existant", boxes[0].caption);
+  const std::string text = ReadFile(report);
+  EXPECT_EQ(0u, text.find(FirstLine(source)));
+  EXPECT_EQ(std::string::npos, text.find("aaaa"));
+  EXPECT_EQ("Fin de l'exploration.", ui().StatusBar1->simpleText());
+}
+
+struct StopCase {
+  const char* name;
+  const char* report;
+  bool asked;           // the report exists: the question comes first
+  const char* message;  // the error box's text
+};
+
+TEST_F(MainWindow, StopShowsTheErrorBoxAndKeepsTheStartText) {
+  const StopCase cases[] = {
+      {"DiskFull", "/dev/full", true, "Disk full."},
+      {"NoFolder", "/vezuzada-absent/rapport.txt", false, "I/O error 103."},
+  };
+  Open(MakeDir(root_ / "source"));
+  root_.Write("source/police.ttf", vz::test::SimpleFont());
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui().StatusBar1->setSimpleText(QString());
+    ui().NameSortie->setText(c.report);
+    QSignalSpy status(ui().StatusBar1, &vz::StatusBar::SimpleTextChanged);
+    std::vector<QMessageBox::StandardButton> answers;
+    if (c.asked) answers.push_back(QMessageBox::Yes);
+    answers.push_back(QMessageBox::Ok);
+    const auto boxes = Traiter(answers);
+    ASSERT_EQ(answers.size(), boxes.size());
+    const vz::test::SeenBox& stop = boxes.back();
+    EXPECT_EQ("Vezuzada", stop.caption);
+    EXPECT_EQ(c.message, stop.text);
+    EXPECT_EQ(QMessageBox::Critical, stop.icon);
+    EXPECT_EQ(QMessageBox::StandardButtons(QMessageBox::Ok), stop.buttons);
+    ASSERT_EQ(1, status.count());
+    EXPECT_EQ("Début de l'exploration.", ui().StatusBar1->simpleText());
+  }
+}
+
+TEST_F(MainWindow, ReportIsTheOneThatVezuzadaScanWrites) {
+#ifndef VZ_SCAN_COMMAND
+  GTEST_SKIP() << "vezuzada-scan is not part of this build";
+#else
+  const std::string source = MakeDir(root_ / "polices");
+  root_.Write("polices/Abc.ttf", vz::test::SimpleFont("Abc"));
+  root_.Write("polices/ZED.TTF", vz::test::SimpleFont("Zed"));
+  root_.Write("polices/.cachee.ttf", vz::test::SimpleFont("Cachée"));
+  MakeDir(source + "/dossier.ttf");
+  root_.Write("polices/autre.txt", "pas une police");
+  Open(source);
+  const std::string window = root_ / "fenetre.txt";
+  ui().NameSortie->setText(Q(window));
+  ASSERT_TRUE(Traiter().empty());
+
+  const std::string command = root_ / "commande.txt";
+  const std::string line = std::string("'") + VZ_SCAN_COMMAND + "' --yes -o '" + command + "' '" +
+                           source + "' 2>/dev/null";
+  ASSERT_EQ(0, std::system(line.c_str()));
+  const std::string expected = ReadFile(command);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected, ReadFile(window));
+#endif
+}
+
+// ---- the end of the program ----
+
+TEST_F(MainWindow, QuitterCloseAndTheCloseBoxEndTheMessageLoop) {
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Quitter1", [this] { ui().Quitter1->trigger(); }},
+      {"BitBtn1", [this] { QTest::mouseClick(ui().BitBtn1, Qt::LeftButton); }},
+      {"close box", [this] { form_->close(); }},
+  };
+  for (const auto& [name, end] : ways) {
+    SCOPED_TRACE(name);
+    form_->show();
+    bool timedOut = false;
+    QTimer::singleShot(0, end);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+      timedOut = true;
+      QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    EXPECT_EQ(0, QApplication::exec());
+    EXPECT_FALSE(timedOut);
+  }
+}
+
+TEST(MessageBoxText, LineFeedCarriageReturnIsOneLineBreak) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"un\n\rdeux", "un\ndeux"},
+      {"un\n\rdeux\n\rtrois", "un\ndeux\ntrois"},
+      {"un\ndeux", "un\ndeux"},
+      {"un\r\ndeux", "un\r\ndeux"},
+      {"", ""},
+  };
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(QString::fromLatin1(shown), vz::MessageBoxText(QString::fromLatin1(text))) << text;
+  }
+}
+
+}  // namespace

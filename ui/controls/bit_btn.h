@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// A push button that shows a picture beside its caption. A button of a stock
+// kind takes the kind's picture, and its caption too when it has none of its own.
+#pragma once
+
+#include <QPushButton>
+
+namespace vz {
+
+class BitBtn : public QPushButton {
+  Q_OBJECT
+  Q_PROPERTY(Kind Kind READ kind WRITE setKind)
+
+ public:
+  enum Kind {
+    bkCustom,  ///< no picture of its own
+    bkClose,   ///< "&Close", an open door
+    bkHelp,    ///< "&Help", a question mark
+    bkRetry,   ///< "&Retry", a circular arrow
+  };
+  Q_ENUM(Kind)
+
+  explicit BitBtn(QWidget* parent = nullptr);
+
+  Kind kind() const { return kind_; }
+  void setKind(Kind kind);
+
+  /// The platform's English caption of a stock kind; empty for bkCustom.
+  static QString StockCaption(Kind kind);
+
+ private:
+  Kind kind_ = bkCustom;
+};
+
+}  // namespace vz

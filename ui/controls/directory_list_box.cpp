@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "ui/controls/directory_list_box.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCollator>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "ui/controls/form_support.h"
+#include "ui/controls/message_box.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kIndent = 8;
+
+// Draws each entry shifted right by its level.
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted = option;
+    shifted.rect.setLeft(option.rect.left() + Indent(index));
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    const auto* list = qobject_cast<const DirectoryListBox*>(parent());
+    return QSize(hint.width() + Indent(index), list != nullptr ? list->itemHeight() : hint.height());
+  }
+
+ private:
+  static int Indent(const QModelIndex& index) {
+    return index.data(DirectoryListBox::kLevelRole).toInt() * kIndent;
+  }
+};
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The names of the subdirectories of `path`, sorted by name as the user's
+// language sorts them. Hidden directories (a leading dot) are left out.
+std::vector<std::string> Subdirectories(const std::string& path) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    const std::string full = path == "/" ? "/" + name : path + "/" + name;
+    struct stat info;
+    if (stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) names.push_back(name);
+  }
+  QCollator collator;
+  std::sort(names.begin(), names.end(), [&collator](const std::string& a, const std::string& b) {
+    const int order = collator.compare(QFile::decodeName(a.c_str()), QFile::decodeName(b.c_str()));
+    return order != 0 ? order < 0 : a < b;
+  });
+  return names;
+}
+
+}  // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
+  PrepareForms();
+  setItemDelegate(new IndentDelegate(this));
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setIconSize(QSize(16, 16));
+  connect(this, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { openEntry(row(item)); });
+  directory_ = WorkingDirectory();
+  if (directory_.empty()) directory_ = "/";
+  Rebuild();
+}
+
+void DirectoryListBox::setItemHeight(int height) {
+  itemHeight_ = height;
+  doItemsLayout();
+}
+
+bool DirectoryListBox::setDirectory(const std::string& path) {
+  if (chdir(path.c_str()) != 0) {
+    ShowErrnoBox(this, errno);
+    return false;
+  }
+  std::string opened = WorkingDirectory();
+  if (opened.empty()) opened = path;
+  const bool changed = opened != directory_;
+  directory_ = std::move(opened);
+  Rebuild();
+  if (changed) emit DirectoryChanged(QFile::decodeName(directory_.c_str()));
+  return true;
+}
+
+bool DirectoryListBox::openEntry(int row) {
+  const QListWidgetItem* entry = item(row);
+  if (entry == nullptr) return false;
+  return setDirectory(entry->data(kPathRole).toByteArray().toStdString());
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    openEntry(currentRow());
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+void DirectoryListBox::Rebuild() {
+  const QIcon openFolder(QStringLiteral(":/images/folder_open.xpm"));
+  const QIcon currentFolder(QStringLiteral(":/images/folder_current.xpm"));
+  const QIcon closedFolder(QStringLiteral(":/images/folder_closed.xpm"));
+
+  clear();
+  auto add = [this](const QIcon& icon, const std::string& text, const std::string& path,
+                    EntryKind kind, int level) {
+    auto* entry = new QListWidgetItem(icon, QFile::decodeName(text.c_str()), this);
+    entry->setData(kPathRole, QByteArray::fromStdString(path));
+    entry->setData(kKindRole, kind);
+    entry->setData(kLevelRole, level);
+    return entry;
+  };
+
+  // The levels from the root down; the last one is the current directory.
+  std::vector<std::pair<std::string, std::string>> levels{{"/", "/"}};
+  for (std::size_t start = 1; start < directory_.size();) {
+    std::size_t end = directory_.find('/', start);
+    if (end == std::string::npos) end = directory_.size();
+    if (end > start) levels.emplace_back(directory_.substr(start, end - start), directory_.substr(0, end));
+    start = end + 1;
+  }
+  QListWidgetItem* current = nullptr;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const bool last = i + 1 == levels.size();
+    QListWidgetItem* entry = add(last ? currentFolder : openFolder, levels[i].first,
+                                 levels[i].second, last ? kCurrent : kAbove, static_cast<int>(i));
+    if (last) current = entry;
+  }
+  const std::string prefix = directory_ == "/" ? "/" : directory_ + "/";
+  for (const std::string& name : Subdirectories(directory_)) {
+    add(closedFolder, name, prefix + name, kBelow, static_cast<int>(levels.size()));
+  }
+  setCurrentItem(current);
+  scrollToItem(current);
+}
+
+}  // namespace vz

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "ui/controls/drive_combo_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QStyle>
+#include <algorithm>
+
+#include "ui/controls/directory_list_box.h"
+#include "ui/controls/form_support.h"
+
+namespace vz {
+
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
+  PrepareForms();
+  QStringList roots;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const QString root = volume.rootPath();
+    if (volume.isValid() && QFileInfo(root).isDir() && !roots.contains(root)) roots << root;
+  }
+  std::sort(roots.begin(), roots.end());
+  const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+  for (const QString& root : roots) addItem(icon, root, root);
+  showDriveOf(QDir::currentPath());
+  connect(this, &QComboBox::activated, this, &DriveComboBox::chooseDrive);
+}
+
+void DriveComboBox::setDirList(const QString& name) {
+  dirListName_ = name;
+  dirList_ = nullptr;
+  dirList();
+}
+
+DirectoryListBox* DriveComboBox::dirList() {
+  if (dirList_ == nullptr && !dirListName_.isEmpty() && parentWidget() != nullptr) {
+    dirList_ = parentWidget()->findChild<DirectoryListBox*>(dirListName_,
+                                                            Qt::FindDirectChildrenOnly);
+    if (dirList_ != nullptr) {
+      connect(dirList_, &DirectoryListBox::DirectoryChanged, this, &DriveComboBox::showDriveOf);
+      showDriveOf(QFile::decodeName(dirList_->directory().c_str()));
+    }
+  }
+  return dirList_;
+}
+
+QString DriveComboBox::drive() const { return currentData().toString(); }
+
+void DriveComboBox::chooseDrive(int index) {
+  DirectoryListBox* list = dirList();
+  const QString root = itemData(index).toString();
+  if (list == nullptr || root.isEmpty()) return;
+  if (!list->setDirectory(QFile::encodeName(root).toStdString())) {
+    showDriveOf(QFile::decodeName(list->directory().c_str()));
+    return;
+  }
+  showDriveOf(QFile::decodeName(list->directory().c_str()));
+}
+
+void DriveComboBox::showDriveOf(const QString& path) {
+  const QString root = QStorageInfo(path).rootPath();
+  if (root.isEmpty()) return;
+  int index = findData(root);
+  if (index < 0) {
+    addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+    model()->sort(0);
+    index = findData(root);
+  }
+  setCurrentIndex(index);
+}
+
+void DriveComboBox::showEvent(QShowEvent* event) {
+  dirList();
+  QComboBox::showEvent(event);
+}
+
+}  // namespace vz

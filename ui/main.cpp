@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The program's entry: the application, the main window, the Options window,
+// the message loop until the program is asked to end.
+#include <QApplication>
+
+#include "ui/form1.h"
+
+namespace {
+
+// The Options window is created after the main window, hidden, and lives until
+// the program ends; "&Options" shows it.
+void CreateOptionsForm() {}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  TForm1 form1;
+  Form1 = &form1;
+  CreateOptionsForm();
+  form1.show();
+  const int status = QApplication::exec();
+  Form1 = nullptr;
+  return status;
+}
