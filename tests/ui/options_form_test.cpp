@@ -378,7 +378,9 @@ TEST(OptionsForm, EveryControlFitsItsParentAndItsCaption) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The test's own main, for a build of this file alone. Weak, so that a shared
+// main of the window tests, linked into the same program, is the one used.
+__attribute__((weak)) int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
