@@ -174,7 +174,7 @@ class Command:
         self.cpu.append(usage.ru_utime + usage.ru_stime)
         return True
 
-    def inspect_output(self):
+    def measure_output(self):
         if os.path.exists(self.out):
             with open(self.out, "rb") as f:
                 data = f.read()
@@ -309,7 +309,7 @@ def main():
             note("%s failed and is left out: %s" % (c.name, c.failed))
         c.wall.clear()
         c.cpu.clear()
-        c.inspect_output()
+        c.measure_output()
     live = [c for c in cmds if not c.failed]
 
     print("load average before: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
