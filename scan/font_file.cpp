@@ -32,7 +32,9 @@ ssize_t ReadAt(int fd, std::uint8_t* dst, std::size_t n, std::int64_t offset) {
 
 }  // namespace
 
-FontFile::FontFile(PendingIoError& io) : io_(io), window_(new std::uint8_t[kWindowSize]) {}
+FontFile::FontFile(PendingIoError& io) : io_(io) {
+  for (Window& w : windows_) w.bytes.reset(new std::uint8_t[kWindowSize]);
+}
 
 FontFile::~FontFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -42,8 +44,7 @@ void FontFile::Open(int dirFd, const char* name, Kind kind) {
   if (fd_ >= 0) Close();
   position_ = 0;
   windowed_ = true;
-  windowStart_ = 0;
-  windowLength_ = 0;
+  for (Window& w : windows_) w.length = 0;
   end_ = -1;
   if (kind == Kind::kNotRegular) {
     io_.Set(kIoAccessDenied);
@@ -89,13 +90,21 @@ std::size_t FontFile::Read(void* dst, std::size_t n) {
   while (done < n) {
     const std::int64_t at = position_ + static_cast<std::int64_t>(done);
     const std::size_t want = n - done;
-    if (windowed_ && at >= windowStart_ &&
-        at < windowStart_ + static_cast<std::int64_t>(windowLength_)) {
-      const std::size_t offset = static_cast<std::size_t>(at - windowStart_);
-      const std::size_t take = std::min(want, windowLength_ - offset);
-      std::memcpy(out + done, window_.get() + offset, take);
-      done += take;
-      continue;
+    if (windowed_) {
+      int hit = -1;
+      for (int i = 0; i < 2; ++i) {
+        const Window& w = windows_[i];
+        if (at >= w.start && at < w.start + static_cast<std::int64_t>(w.length)) hit = i;
+      }
+      if (hit >= 0) {
+        const Window& w = windows_[hit];
+        const std::size_t offset = static_cast<std::size_t>(at - w.start);
+        const std::size_t take = std::min(want, w.length - offset);
+        std::memcpy(out + done, w.bytes.get() + offset, take);
+        done += take;
+        recent_ = hit;
+        continue;
+      }
     }
     if (windowed_ && end_ >= 0 && at >= end_) break;
     if (!windowed_ || want >= kWindowSize) {
@@ -112,15 +121,17 @@ std::size_t FontFile::Read(void* dst, std::size_t n) {
       }
       continue;
     }
-    const ssize_t r = ReadAt(fd_, window_.get(), kWindowSize, at);
+    Window& w = windows_[1 - recent_];
+    const ssize_t r = ReadAt(fd_, w.bytes.get(), kWindowSize, at);
     if (r < 0) {
       position_ += static_cast<std::int64_t>(done);
       io_.Set(IoCodeFromErrno(errno));
       return done;
     }
-    windowStart_ = at;
-    windowLength_ = static_cast<std::size_t>(r);
-    if (windowLength_ < kWindowSize) end_ = at + r;
+    w.start = at;
+    w.length = static_cast<std::size_t>(r);
+    recent_ = 1 - recent_;
+    if (w.length < kWindowSize) end_ = at + r;
     if (r == 0) break;
   }
   position_ += static_cast<std::int64_t>(done);

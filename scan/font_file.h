@@ -16,9 +16,10 @@ namespace vz {
 /// failure sets the pending I/O error (100 for a read that comes short) and
 /// work goes on.
 ///
-/// Reads are served from a window of the file that one system call fills;
-/// every read, seek and position behaves exactly as if each were its own
-/// system call. A file that changes while it is read (the report itself,
+/// Reads are served from two windows of the file, each filled by one system
+/// call (a font is read at its directory, its naming table and, mostly near
+/// the start again, its OS/2 table); every read, seek and position behaves
+/// exactly as if each were its own system call. A file that changes while it is read (the report itself,
 /// listed among the fonts) is read with the window turned off.
 class FontFile {
  public:
@@ -29,7 +30,7 @@ class FontFile {
     kUnknown,     ///< a symbolic link or an unknown type: looked at first
   };
 
-  static constexpr std::size_t kWindowSize = 16384;
+  static constexpr std::size_t kWindowSize = 4096;
 
   explicit FontFile(PendingIoError& io);
   ~FontFile();
@@ -61,9 +62,13 @@ class FontFile {
   struct stat status_ {};
   std::int64_t position_ = 0;
   bool windowed_ = true;
-  std::unique_ptr<std::uint8_t[]> window_;
-  std::int64_t windowStart_ = 0;
-  std::size_t windowLength_ = 0;
+  struct Window {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::int64_t start = 0;
+    std::size_t length = 0;
+  };
+  Window windows_[2];
+  int recent_ = 0;  ///< the window that served the last read; a refill takes the other
   std::int64_t end_ = -1;  ///< the file's end once a read has met it, else -1
 };
 
