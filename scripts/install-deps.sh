@@ -9,7 +9,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth imagemagick desktop-file-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(fonts-noto-core fonts-liberation2 fonts-freefont-ttf python3-fonttools lcdf-typetools fontconfig)

@@ -43,6 +43,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   // The label fits its caption, and its left edge stays where it was designed.
   ui.Label1->adjustSize();
   ui.NameSortie->setText(QFile::decodeName(vz::DefaultReportName().c_str()));
+  ui.NameSortie->setCursorPosition(0);
 
   const double scale = vz::DesignScale(this, kDesignDpi);
   vz::ScaleControls(this, scale);

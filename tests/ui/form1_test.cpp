@@ -96,9 +96,9 @@ std::string FirstLine(const std::string& directory) {
 struct ControlCase {
   const char* name;
   const char* className;
-  QRect design;          // 96-dpi design pixels, in the client area below the menu bar
-  const char* caption;   // text, or title of the group box
-  const char* hint;      // tooltip; nullptr for none
+  QRect design;         // 96-dpi design pixels, in the client area below the menu bar
+  const char* caption;  // text, or title of the group box
+  const char* hint;     // tooltip; nullptr for none
 };
 
 const ControlCase kControls[] = {
@@ -106,17 +106,32 @@ const ControlCase kControls[] = {
     {"SpeedButton1", "vz::SpeedButton", {176, 260, 25, 29}, "...", "Choisir le fichier de sortie."},
     {"SpeedButton2", "vz::SpeedButton", {202, 260, 23, 29}, "", nullptr},
     {"GroupBox1", "QGroupBox", {7, 7, 215, 247}, "Répertoire source", nullptr},
-    {"DriveComboBox1", "vz::DriveComboBox", {20, 33, 189, 19}, nullptr,
+    {"DriveComboBox1",
+     "vz::DriveComboBox",
+     {20, 33, 189, 19},
+     nullptr,
      "Séléctionnez le lecteur ou se trouvent les TTF."},
-    {"RepSource", "vz::DirectoryListBox", {20, 52, 189, 183}, nullptr,
+    {"RepSource",
+     "vz::DirectoryListBox",
+     {20, 52, 189, 183},
+     nullptr,
      "Séléctionnez le répertoire ou se trouvent les TTF. Attention, il doit être ouvert."},
-    {"BitBtn1", "vz::BitBtn", {234, 247, 105, 33}, "&Close",
+    {"BitBtn1",
+     "vz::BitBtn",
+     {234, 247, 105, 33},
+     "&Close",
      "Non, vous n'allez pas déja nous quitter ?"},
     {"BitBtn2", "vz::BitBtn", {234, 208, 105, 33}, "&Help", "Pour avoir un peu d'aide."},
-    {"BitBtn3", "vz::BitBtn", {234, 13, 105, 33}, "&Traiter",
+    {"BitBtn3",
+     "vz::BitBtn",
+     {234, 13, 105, 33},
+     "&Traiter",
      "Trouve les informations métriques des fontes TTF du répertoire source et enregistre dans "
      "le fichier sortie."},
-    {"NameSortie", "QLineEdit", {46, 260, 123, 21}, nullptr,
+    {"NameSortie",
+     "QLineEdit",
+     {46, 260, 123, 21},
+     nullptr,
      "Entrez le nom du fichier dans lequel seront enregistrées les informations."},
     {"BitBtn4", "vz::BitBtn", {234, 176, 105, 33}, "&Spécifications", nullptr},
 };
@@ -149,7 +164,8 @@ TEST_F(MainWindow, ControlsAreThoseOfTheForm) {
   }
   // No other widget of the window has a hint.
   int hints = 0;
-  for (const QWidget* widget : form_->findChildren<QWidget*>()) hints += !widget->toolTip().isEmpty();
+  for (const QWidget* widget : form_->findChildren<QWidget*>())
+    hints += !widget->toolTip().isEmpty();
   EXPECT_EQ(7, hints);
 
   EXPECT_EQ(vz::BitBtn::bkClose, ui().BitBtn1->kind());
@@ -171,6 +187,7 @@ TEST_F(MainWindow, ControlsAreThoseOfTheForm) {
 TEST_F(MainWindow, StartsOnTheWorkingDirectory) {
   EXPECT_EQ(root_.path(), ui().RepSource->directory());
   EXPECT_EQ(Q(vz::DefaultReportName()), ui().NameSortie->text());
+  EXPECT_EQ(0, ui().NameSortie->cursorPosition());  // the name shows from its start
   EXPECT_EQ(QString(), ui().StatusBar1->simpleText());
   EXPECT_EQ(QStorageInfo(Q(root_.path())).rootPath(), ui().DriveComboBox1->drive());
 }
@@ -185,9 +202,8 @@ TEST_F(MainWindow, KeyboardOrderAndControlsWithoutFocus) {
   EXPECT_EQ(QStringList({"DriveComboBox1", "RepSource", "BitBtn1", "BitBtn2", "BitBtn3",
                          "NameSortie", "BitBtn4"}),
             order);
-  for (QWidget* w : std::initializer_list<QWidget*>{ui().Label1, ui().SpeedButton1,
-                                                    ui().SpeedButton2, ui().GroupBox1,
-                                                    ui().StatusBar1}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           ui().Label1, ui().SpeedButton1, ui().SpeedButton2, ui().GroupBox1, ui().StatusBar1}) {
     EXPECT_EQ(Qt::NoFocus, w->focusPolicy()) << w->objectName().toStdString();
   }
   form_->activateWindow();
@@ -269,7 +285,8 @@ TEST_F(MainWindow, MenuTreeAsDesigned) {
   }
   EXPECT_EQ("mbBreak", ui().Fichier1->actions().constFirst()->property("Break").toString());
   int breaks = 0;
-  for (QAction* action : form_->findChildren<QAction*>()) breaks += action->property("Break").isValid();
+  for (QAction* action : form_->findChildren<QAction*>())
+    breaks += action->property("Break").isValid();
   EXPECT_EQ(1, breaks);
 
   // The key names that the drop-downs show beside the entries.
@@ -395,7 +412,10 @@ QStringList PathEntries(const std::string& path) {
   QStringList entries{"+ /"};
   const QStringList parts = Q(path).split('/', Qt::SkipEmptyParts);
   for (int i = 0; i < parts.size(); ++i) {
-    entries << QString("%1%2 %3").arg(QString(i + 1, QChar('.'))).arg(i + 1 == parts.size() ? '*' : '+').arg(parts[i]);
+    entries << QString("%1%2 %3")
+                   .arg(QString(i + 1, QChar('.')))
+                   .arg(i + 1 == parts.size() ? '*' : '+')
+                   .arg(parts[i]);
   }
   return entries;
 }

@@ -54,8 +54,7 @@ class ModalBoxes {
       box.defaultButton = message->standardButton(button);
     }
     seen_.push_back(box);
-    QAbstractButton* answer =
-        next_ < answers_.size() ? message->button(answers_[next_]) : nullptr;
+    QAbstractButton* answer = next_ < answers_.size() ? message->button(answers_[next_]) : nullptr;
     ++next_;
     if (answer != nullptr) {
       answer->click();

@@ -11,10 +11,14 @@ namespace {
 
 QString StockPicture(BitBtn::Kind kind) {
   switch (kind) {
-    case BitBtn::bkClose: return QStringLiteral(":/images/bitbtn_close.xpm");
-    case BitBtn::bkHelp: return QStringLiteral(":/images/bitbtn_help.xpm");
-    case BitBtn::bkRetry: return QStringLiteral(":/images/bitbtn_retry.xpm");
-    case BitBtn::bkCustom: break;
+    case BitBtn::bkClose:
+      return QStringLiteral(":/images/bitbtn_close.xpm");
+    case BitBtn::bkHelp:
+      return QStringLiteral(":/images/bitbtn_help.xpm");
+    case BitBtn::bkRetry:
+      return QStringLiteral(":/images/bitbtn_retry.xpm");
+    case BitBtn::bkCustom:
+      break;
   }
   return QString();
 }
@@ -28,10 +32,14 @@ BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {
 
 QString BitBtn::StockCaption(Kind kind) {
   switch (kind) {
-    case bkClose: return QStringLiteral("&Close");
-    case bkHelp: return QStringLiteral("&Help");
-    case bkRetry: return QStringLiteral("&Retry");
-    case bkCustom: break;
+    case bkClose:
+      return QStringLiteral("&Close");
+    case bkHelp:
+      return QStringLiteral("&Help");
+    case bkRetry:
+      return QStringLiteral("&Retry");
+    case bkCustom:
+      break;
   }
   return QString();
 }

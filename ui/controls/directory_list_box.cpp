@@ -40,7 +40,8 @@ class IndentDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QSize hint = QStyledItemDelegate::sizeHint(option, index);
     const auto* list = qobject_cast<const DirectoryListBox*>(parent());
-    return QSize(hint.width() + Indent(index), list != nullptr ? list->itemHeight() : hint.height());
+    return QSize(hint.width() + Indent(index),
+                 list != nullptr ? list->itemHeight() : hint.height());
   }
 
  private:
@@ -89,8 +90,12 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
   setIconSize(QSize(16, 16));
   connect(this, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { openEntry(row(item)); });
-  directory_ = WorkingDirectory();
-  if (directory_.empty()) directory_ = "/";
+  std::string start = WorkingDirectory();
+  if (start.empty() && chdir("/") == 0) {
+    // The working directory is gone: the list starts at the root instead.
+    start.assign(1, '/');
+  }
+  directory_ = std::move(start);
   Rebuild();
 }
 
@@ -148,7 +153,8 @@ void DirectoryListBox::Rebuild() {
   for (std::size_t start = 1; start < directory_.size();) {
     std::size_t end = directory_.find('/', start);
     if (end == std::string::npos) end = directory_.size();
-    if (end > start) levels.emplace_back(directory_.substr(start, end - start), directory_.substr(0, end));
+    if (end > start)
+      levels.emplace_back(directory_.substr(start, end - start), directory_.substr(0, end));
     start = end + 1;
   }
   QListWidgetItem* current = nullptr;

@@ -35,8 +35,8 @@ void DriveComboBox::setDirList(const QString& name) {
 
 DirectoryListBox* DriveComboBox::dirList() {
   if (dirList_ == nullptr && !dirListName_.isEmpty() && parentWidget() != nullptr) {
-    dirList_ = parentWidget()->findChild<DirectoryListBox*>(dirListName_,
-                                                            Qt::FindDirectChildrenOnly);
+    dirList_ =
+        parentWidget()->findChild<DirectoryListBox*>(dirListName_, Qt::FindDirectChildrenOnly);
     if (dirList_ != nullptr) {
       connect(dirList_, &DirectoryListBox::DirectoryChanged, this, &DriveComboBox::showDriveOf);
       showDriveOf(QFile::decodeName(dirList_->directory().c_str()));
@@ -51,10 +51,8 @@ void DriveComboBox::chooseDrive(int index) {
   DirectoryListBox* list = dirList();
   const QString root = itemData(index).toString();
   if (list == nullptr || root.isEmpty()) return;
-  if (!list->setDirectory(QFile::encodeName(root).toStdString())) {
-    showDriveOf(QFile::decodeName(list->directory().c_str()));
-    return;
-  }
+  // On failure the list keeps its directory, and the box goes back to its file system.
+  list->setDirectory(QFile::encodeName(root).toStdString());
   showDriveOf(QFile::decodeName(list->directory().c_str()));
 }
 
