@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
@@ -182,6 +184,57 @@ TEST_F(MainWindow, ControlsAreThoseOfTheForm) {
   EXPECT_EQ("Form1", form_->objectName());
   EXPECT_EQ(ui().ClientArea, ui().SaveDialog1->parentWidget());
   EXPECT_TRUE(ui().SaveDialog1->isHidden());
+}
+
+TEST_F(MainWindow, AccessKeysPressTheButtons) {
+  ui().NameSortie->setText(Q(root_ / "rapport.txt"));  // Alt+T runs a scan
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  const std::pair<Qt::Key, QPushButton*> keys[] = {
+      {Qt::Key_H, ui().BitBtn2}, {Qt::Key_T, ui().BitBtn3}, {Qt::Key_S, ui().BitBtn4}};
+  for (const auto& [key, button] : keys) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::keyClick(form_.get(), key, Qt::AltModifier);
+    if (clicked.isEmpty()) clicked.wait(1000);  // a button pressed by its key shows the press first
+    EXPECT_EQ(1, clicked.count());
+  }
+  EXPECT_EQ("Fin de l'exploration.", ui().StatusBar1->simpleText());
+}
+
+// The window icon and the magnifying glass: their sizes, at most 16 colours.
+TEST(Pictures, SizesAndSixteenColours) {
+  vz::PrepareForms();
+  const std::pair<const char*, QSize> pictures[] = {
+      {":/images/vezuzada.xpm", {32, 32}},      {":/images/loupe.xpm", {20, 20}},
+      {":/images/bitbtn_close.xpm", {16, 16}},  {":/images/bitbtn_help.xpm", {16, 16}},
+      {":/images/bitbtn_retry.xpm", {16, 16}},  {":/images/folder_open.xpm", {16, 16}},
+      {":/images/folder_closed.xpm", {16, 16}}, {":/images/folder_current.xpm", {16, 16}}};
+  for (const auto& [path, size] : pictures) {
+    SCOPED_TRACE(path);
+    const QImage image(QString::fromLatin1(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(size, image.size());
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (qAlpha(pixel) != 0) colours.insert(pixel);
+      }
+    }
+    EXPECT_LE(colours.size(), 16);
+  }
+}
+
+// At another screen resolution the form scales every place and size.
+TEST_F(MainWindow, ScalingMovesAndSizesEveryControl) {
+  vz::ScaleControls(form_.get(), 1.25);
+  EXPECT_EQ(QRect(293, 16, 131, 42), ui().BitBtn3->geometry());     // 234, 13, 105 x 33
+  EXPECT_EQ(QRect(25, 65, 236, 229), ui().RepSource->geometry());   // 20, 52, 189 x 183
+  EXPECT_EQ(QRect(58, 325, 153, 26), ui().NameSortie->geometry());  // 46, 260, 123 x 21
+  EXPECT_EQ(20, ui().RepSource->itemHeight());
+  EXPECT_EQ(20, ui().StatusBar1->minimumHeight());
+  EXPECT_EQ(20, ui().StatusBar1->maximumHeight());
 }
 
 TEST_F(MainWindow, StartsOnTheWorkingDirectory) {
@@ -674,11 +727,14 @@ TEST_F(MainWindow, QuitterCloseAndTheCloseBoxEndTheMessageLoop) {
   const std::pair<const char*, std::function<void()>> ways[] = {
       {"Quitter1", [this] { ui().Quitter1->trigger(); }},
       {"BitBtn1", [this] { QTest::mouseClick(ui().BitBtn1, Qt::LeftButton); }},
+      {"Alt+C", [this] { QTest::keyClick(form_.get(), Qt::Key_C, Qt::AltModifier); }},
       {"close box", [this] { form_->close(); }},
   };
   for (const auto& [name, end] : ways) {
     SCOPED_TRACE(name);
     form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     bool timedOut = false;
     QTimer::singleShot(0, end);
     QTimer guard;
