@@ -4,22 +4,19 @@
 #include <QApplication>
 
 #include "ui/form1.h"
-
-namespace {
-
-// The Options window is created after the main window, hidden, and lives until
-// the program ends; "&Options" shows it.
-void CreateOptionsForm() {}
-
-}  // namespace
+#include "ui/options_form.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   TForm1 form1;
   Form1 = &form1;
-  CreateOptionsForm();
+  // The Options window is created after the main window, hidden, and lives
+  // until the program ends; "&Options" shows it.
+  TOptionsForm optionsForm;
+  OptionsForm = &optionsForm;
   form1.show();
   const int status = QApplication::exec();
+  OptionsForm = nullptr;
   Form1 = nullptr;
   return status;
 }
