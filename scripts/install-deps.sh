@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth imagemagick desktop-file-utils
+  xvfb xauth imagemagick xdotool desktop-file-utils
   fonts-dejavu-core fonts-liberation2
 )
 if [ "${1:-}" = "--bench" ]; then
