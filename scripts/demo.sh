@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_UI=ON >/dev/null
 cmake --build build -j"$(nproc)"
 
 fonts=${1:-/usr/share/fonts/truetype/dejavu}
