@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
@@ -98,10 +99,11 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
   ui.setupUi(this);
 
   // The three buttons are of the standard OK, Cancel and Help kinds, with
-  // their usual pictures. Help has no handler: pressing it does nothing.
+  // their usual pictures; Help shows the question mark of the main window's
+  // "&Help". Help has no handler: pressing it does nothing.
   ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   ui.BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  ui.BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  ui.BitBtn3->setIcon(QIcon(QStringLiteral(":/images/bitbtn_help.xpm")));
   connect(ui.BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui.BitBtn2, &QPushButton::clicked, this, &TOptionsForm::reject);
 
