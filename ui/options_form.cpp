@@ -12,42 +12,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/controls/form_support.h"
+
 TOptionsForm* OptionsForm = nullptr;
 
 static_assert(TOptionsForm::kResultOk == QDialog::Accepted);
 
 namespace {
 
-constexpr double kDesignDpi = 120.0;
+constexpr int kDesignDpi = 120;
 constexpr int kDesignLeft = 337;
 constexpr int kDesignTop = 134;
 constexpr int kDesignFontPixels = 14;
-
-// Scales by edges rather than by sizes, so that controls that meet in the
-// design still meet on the screen.
-QRect ScaledRect(const QRect& r, double scale) {
-  const int left = static_cast<int>(std::lround(r.left() * scale));
-  const int top = static_cast<int>(std::lround(r.top() * scale));
-  const int right = static_cast<int>(std::lround((r.left() + r.width()) * scale));
-  const int bottom = static_cast<int>(std::lround((r.top() + r.height()) * scale));
-  return QRect(left, top, right - left, bottom - top);
-}
-
-// Every widget placed by the form: the page control and the buttons, the
-// pages' contents and the contents of their group boxes. The pages themselves
-// are placed by the page control.
-void ScaleChildren(QWidget* parent, double scale) {
-  for (QObject* object : parent->children()) {
-    auto* child = qobject_cast<QWidget*>(object);
-    if (child == nullptr || child->isWindow()) continue;
-    child->setGeometry(ScaledRect(child->geometry(), scale));
-    if (auto* pages = qobject_cast<QTabWidget*>(child)) {
-      for (int i = 0; i < pages->count(); ++i) ScaleChildren(pages->widget(i), scale);
-    } else if (qobject_cast<QGroupBox*>(child) != nullptr) {
-      ScaleChildren(child, scale);
-    }
-  }
-}
 
 bool CaptionsFit(const QWidget& form) {
   for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
@@ -110,11 +86,10 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
   // The form holds the client area in design pixels: the window's 725 x 534
   // less a sizeable frame of 4 pixels on each side and a 24-pixel title bar.
   // The scale is fixed once, from the screen the window is created on.
-  const double scale = logicalDpiX() / kDesignDpi;
-  ScaleChildren(this, scale);
-  resize(ScaledRect(QRect(QPoint(0, 0), size()), scale).size());
-  move(static_cast<int>(std::lround(kDesignLeft * scale)),
-       static_cast<int>(std::lround(kDesignTop * scale)));
+  const double scale = vz::DesignScale(this, kDesignDpi);
+  vz::ScaleControls(this, scale);
+  resize(vz::Scaled(width(), scale), vz::Scaled(height(), scale));
+  move(vz::Scaled(kDesignLeft, scale), vz::Scaled(kDesignTop, scale));
   DrawGroupBoxesAcrossTheirCaptions(this);
   ApplyFont(this, scale);
 }
