@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The "*.ttf" entries of the source directory, in the order of an NTFS folder.
+// The font entries of the source directory, in the order of an NTFS folder;
+// optionally matched by other patterns, and through its subfolders.
 #pragma once
 
 #include <string>
@@ -10,14 +11,32 @@
 
 namespace vz {
 
+/// What a listing takes in.
+struct ListingOptions {
+  /// Glob patterns ("*", "?", "[a-z]", "[!x]", "\\" escapes), ASCII letters
+  /// compared without regard to case; an entry is listed when its name (not
+  /// its path) matches one. Empty: "*.ttf".
+  std::vector<std::string> patterns;
+  /// Walks subfolders depth first, each folder in the same name order; links
+  /// to folders are listed when they match but never walked.
+  bool recursive = false;
+};
+
 struct ListedEntry {
-  std::string name;  ///< the entry's name, as the bytes the system gives
+  std::string name;  ///< path relative to the listed directory ("sub/x.ttf"), as the system's bytes
   FontFile::Kind kind = FontFile::Kind::kUnknown;
+  /// A subfolder that could not be listed: its code (IoCodeFromErrno); else 0.
+  int error = 0;
 };
 
 /// True for a name that ends with ".ttf", letters compared without regard to
 /// ASCII case; a bare ".ttf" counts.
 bool MatchesFontPattern(std::string_view name);
+
+/// True when `name` matches the glob `pattern` byte for byte, ASCII letters
+/// folded ("*" and "?" match any byte, "/" included; a "[" without its "]"
+/// matches itself). Bytes above 0x7F are never folded.
+bool MatchesGlob(std::string_view pattern, std::string_view name);
 
 /// Orders names as an NTFS folder lists them: byte by byte after ASCII
 /// upper-casing, ties broken by the raw bytes.
@@ -32,8 +51,12 @@ class Listing {
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
 
-  /// Lists `directory`; false if it cannot be listed, which leaves no entry.
-  bool Open(const std::string& directory);
+  /// Lists `directory`; returns 0, or the code (IoCodeFromErrno) of the
+  /// failure that kept it from being listed (a folder that cannot be opened
+  /// or read, also part way: 5 for EACCES, 4 for EMFILE...), which leaves no
+  /// entry. An empty result is 0. A subfolder that cannot be listed in a
+  /// recursive walk is one entry with its code in `error`; the walk goes on.
+  int Open(const std::string& directory, const ListingOptions& options = {});
   /// The directory, for opening entries relative to it; -1 when not open.
   int fd() const { return fd_; }
   const std::vector<ListedEntry>& entries() const { return entries_; }

@@ -74,6 +74,12 @@ bool ReplacesKept(const NameRecord& offered, const NameRecord& kept) {
   return false;
 }
 
+void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record) {
+  const int slot = SlotOf(HostValue(record.nameID));
+  if (slot < 0) return;
+  if (kept[slot].empty() || ReplacesKept(record, kept[slot].record)) kept[slot].record = record;
+}
+
 void WriteNamingCells(FontFile& font, std::uint32_t nameOffset, ReportFile& report) {
   if (nameOffset == kMissingTable) {
     report.AppendText("Name Table Missing !!!!!||||");
@@ -93,9 +99,7 @@ void WriteNamingCells(FontFile& font, std::uint32_t nameOffset, ReportFile& repo
     NameRecord record{};
     font.Read(&record, sizeof record);
     ConvertRecord(record);
-    const int slot = SlotOf(HostValue(record.nameID));
-    if (slot < 0) continue;
-    if (kept[slot].empty() || ReplacesKept(record, kept[slot].record)) kept[slot].record = record;
+    OfferNameRecord(kept, record);
   }
 
   std::array<char, kStringBufferSize> buffer;

@@ -42,6 +42,13 @@ struct KeptNameRecord {
 /// the later record.
 bool ReplacesKept(const NameRecord& offered, const NameRecord& kept);
 
+/// The name IDs of the four naming cells, in the order of the cells.
+inline constexpr std::uint16_t kWantedNameIDs[4] = {1, 2, 3, 5};
+
+/// Offers a record (in host order) to the kept record of its name ID: taken
+/// when that one is empty or ReplacesKept says so. Other name IDs are passed over.
+void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record);
+
 /// The string buffer; longer strings are copied in pieces of this size.
 inline constexpr std::size_t kStringBufferSize = 8192;
 
