@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/table_output.h"
 #include "scan/scan.h"
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
 constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3;
 
 constexpr char kUsage[] =
-    "Usage : vezuzada-scan [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
+    "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
+    "                      [--tables LISTE] [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
 
 constexpr char kHelp[] =
     "Écrit le rapport des métriques des fontes TrueType (*.ttf) de RÉPERTOIRE :\n"
@@ -33,12 +35,28 @@ constexpr char kHelp[] =
     "  -o, --output RAPPORT  le fichier du rapport (par défaut ~/RUZOdovav.txt) ;\n"
     "                        « - » écrit le rapport sur la sortie standard\n"
     "  -y, --yes             remplace un rapport existant sans poser la question\n"
+    "      --format FORMAT   report (par défaut) : le rapport des métriques ;\n"
+    "                        csv : RFC 4180, UTF-8, virgules, une ligne d'en-tête ;\n"
+    "                        jsonl : un objet JSON par ligne ; une ligne par fonte,\n"
+    "                        une par membre d'une collection (ttcf), avec les colonnes\n"
+    "                        du rapport et Chemin, Index, Erreur\n"
+    "  -r, --recursive       parcourt aussi les sous-répertoires (les liens vers\n"
+    "                        des répertoires ne sont pas suivis) ; la cellule du nom\n"
+    "                        tient alors le chemin relatif à RÉPERTOIRE\n"
+    "      --include MOTIF   liste les entrées dont le nom correspond au MOTIF\n"
+    "                        (* ? [...], casse ASCII ignorée) ; répétable ;\n"
+    "                        par défaut « *.ttf »\n"
+    "      --tables LISTE    csv et jsonl : ajoute les champs des tables de la\n"
+    "                        LISTE (head,hhea,vhea,maxp,post,os2), « head.unitsPerEm »...\n"
+    "                        fontRevision et italicAngle (16.16) en décimal exact\n"
+    "                        (1.5, -12.0) ; un champ absent de la table est vide\n"
     "  -h, --help            affiche cette aide\n"
     "  -V, --version         affiche la version\n"
     "\n"
     "Codes de sortie : 0 rapport terminé, 1 exploration arrêtée par une erreur\n"
     "d'entrée-sortie, 2 arguments ou répertoire incorrects, 3 rapport existant\n"
-    "non remplacé.\n";
+    "non remplacé, 4 (csv, jsonl) exploration terminée mais au moins une ligne\n"
+    "porte une Erreur.\n";
 
 /// The terminal stands in for the window: questions and messages on it.
 class TerminalHost : public vz::ScanHost {
@@ -138,17 +156,34 @@ int main(int argc, char** argv) {
                                     {"output", required_argument, nullptr, 'o'},
                                     {"help", no_argument, nullptr, 'h'},
                                     {"version", no_argument, nullptr, 'V'},
+                                    {"format", required_argument, nullptr, 'F'},
+                                    {"recursive", no_argument, nullptr, 'r'},
+                                    {"include", required_argument, nullptr, 'I'},
+                                    {"tables", required_argument, nullptr, 'T'},
                                     {nullptr, 0, nullptr, 0}};
   bool assumeYes = false;
+  vz::TableOptions table;
   std::string output = vz::DefaultReportName();
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, "+yo:hV", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "+yo:hVr", kOptions, nullptr)) != -1;) {
     switch (c) {
       case 'y':
         assumeYes = true;
         break;
       case 'o':
         output = optarg;
+        break;
+      case 'F':
+        if (!table.SetFormat(optarg)) return Usage("format inconnu (report, csv ou jsonl).");
+        break;
+      case 'r':
+        table.listing.recursive = true;
+        break;
+      case 'I':
+        table.listing.patterns.emplace_back(optarg);
+        break;
+      case 'T':
+        if (!table.SetTables(optarg)) return Usage("--tables : head, hhea, vhea, maxp, post, os2.");
         break;
       case 'h':
         std::cout << kUsage << '\n' << kHelp;
@@ -169,7 +204,11 @@ int main(int argc, char** argv) {
   }
   if (argc - optind != 1) return Usage(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
 
+  if (table.tablesGiven && table.format == vz::TableOptions::Format::kReport)
+    return Usage("--tables demande --format csv ou jsonl.");
+
   vz::ScanRequest request;
+  request.listing = table.listing;
   if (!ResolveDirectory(argv[optind], &request.directory)) return kExitUsage;
   if (output == "-") {
     request.reportFd = STDOUT_FILENO;
@@ -178,6 +217,7 @@ int main(int argc, char** argv) {
   }
 
   TerminalHost host(assumeYes, output);
+  if (table.format != vz::TableOptions::Format::kReport) return vz::RunTableScan(table, request, host);
   switch (vz::RunScan(request, host).outcome) {
     case vz::ScanResult::Outcome::kDeclined:
       return kExitDeclined;

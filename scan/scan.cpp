@@ -71,7 +71,7 @@ ScanResult Scanner::Run() {
   WriteFirstLine(report_, request_.directory);
   WriteHeaderLine(report_);
 
-  listing_.Open(request_.directory);  // a directory that cannot be listed yields no entry
+  listing_.Open(request_.directory, request_.listing);  // a directory that cannot be listed yields no entry
   const bool finished = Rows();
   listing_.Release();
   if (!finished) return Stop();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "scan/listing.h"
+
 namespace vz {
 
 /// The window services that a scan needs. The window program shows them in
@@ -51,6 +53,9 @@ struct ScanRequest {
   /// Lets write-outs of whole runs of rows reach the disk together (see
   /// ReportFile). The report is the same either way; false is for comparisons.
   bool stageWrites = true;
+  /// Which entries are listed (patterns, subfolders); by default "*.ttf" of
+  /// the directory itself. A row's file-name cell is the entry's relative path.
+  ListingOptions listing;
 };
 
 /// How a scan ended.

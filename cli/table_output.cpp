@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+#include "cli/table_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "scan/font_record.h"
+#include "scan/io_error.h"
+#include "scan/name_text.h"
+#include "scan/report_file.h"
+#include "scan/row_text.h"
+
+namespace vz {
+namespace {
+
+/// Rows are written out once about this many bytes wait.
+constexpr std::size_t kWriteLimit = 64 * 1024;
+constexpr std::size_t kProgressEvery = 64;
+
+/// "The output exists": it can be stat'ed and is not a directory, or it is a
+/// symbolic link, dangling or not.
+bool OutputExists(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+/// Opens the output as the report is opened: a file without any write bit is
+/// refused (also for root), a FIFO without a reader too, a new file is
+/// created with O_EXCL. Returns the descriptor, or -1 with *code set.
+int CreateOutput(const std::string& name, int* code) {
+  struct stat st;
+  const bool exists = ::lstat(name.c_str(), &st) == 0;
+  if (exists && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    *code = kIoAccessDenied;
+    return -1;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exists ? O_TRUNC : O_EXCL);
+  const int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) {
+    *code = IoCodeFromErrno(errno);
+    return -1;
+  }
+  const int now = ::fcntl(fd, F_GETFL);
+  if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  return fd;
+}
+
+/// ISO 8601 local time with its offset: 2023-03-10T14:05:00+01:00.
+std::string IsoLocalTime(std::time_t when) {
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return {};
+  char text[40];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff;
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  n += static_cast<std::size_t>(std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld",
+                                              offset < 0 ? '-' : '+', minutes / 60, minutes % 60));
+  return std::string(text, n);
+}
+
+class TableScan {
+ public:
+  TableScan(const TableOptions& options, const ScanRequest& request, ScanHost& host)
+      : options_(options), request_(request), host_(host), columns_(RecordColumns(options.tables)),
+        row_(columns_.size()) {}
+  ~TableScan() {
+    if (fd_ >= 0 && ownsFd_) ::close(fd_);
+  }
+
+  int Run();
+
+ private:
+  /// One listed entry: its file cells, then one row per face.
+  bool Entry(const ListedEntry& entry);
+  bool EmitRow();
+  bool WriteOut();
+  int Stop(int code, const std::string& detail);
+
+  const TableOptions& options_;
+  const ScanRequest& request_;
+  ScanHost& host_;
+  std::vector<std::string> columns_;
+  std::vector<Cell> row_;
+  Listing listing_;
+  std::string out_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  int writeErrno_ = 0;
+  bool rowErrors_ = false;
+};
+
+int TableScan::Run() {
+  if (request_.reportFd < 0 && OutputExists(request_.reportName) &&
+      !host_.AskReplace(kReplaceCaption, kReplaceText)) {
+    return 3;
+  }
+  host_.SetStatus(kStatusStart);
+  if (request_.reportFd >= 0) {
+    fd_ = request_.reportFd;
+  } else {
+    int code = 0;
+    fd_ = CreateOutput(request_.reportName, &code);
+    if (fd_ < 0) return Stop(code, request_.reportName);
+    ownsFd_ = true;
+  }
+  if (const int code = listing_.Open(request_.directory, options_.listing); code != 0) {
+    return Stop(code, request_.directory);
+  }
+  if (options_.format == TableOptions::Format::kCsv) AppendCsvHeader(out_, columns_);
+
+  const std::vector<ListedEntry>& entries = listing_.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
+    if (!Entry(entries[i])) break;
+  }
+  if (writeErrno_ == 0) WriteOut();
+  if (writeErrno_ == 0 && ownsFd_ && ::close(fd_) != 0) writeErrno_ = errno;
+  if (ownsFd_) fd_ = -1;
+  if (writeErrno_ == EPIPE && !ownsFd_) return kExitBrokenPipe;
+  if (writeErrno_ != 0) {
+    return Stop(IoCodeFromErrno(writeErrno_),
+                request_.reportFd >= 0 ? "sortie standard" : request_.reportName);
+  }
+  if (!entries.empty()) host_.Progress(entries.size(), entries.size());
+  host_.SetStatus(kStatusEnd);
+  return rowErrors_ ? kExitRowErrors : 0;
+}
+
+int TableScan::Stop(int code, const std::string& detail) {
+  host_.ShowStop(IoMessage(code) + " (" + detail + ")");
+  return 1;
+}
+
+bool TableScan::Entry(const ListedEntry& entry) {
+  for (Cell& cell : row_) cell.SetNull();
+  const std::size_t slash = entry.name.rfind('/');
+  row_[kNameColumn].SetText(
+      ValidUtf8(slash == std::string::npos ? entry.name : entry.name.substr(slash + 1)));
+  row_[kPathColumn].SetText(ValidUtf8(entry.name));
+
+  int code = entry.error;
+  int fd = -1;
+  struct stat st {};
+  if (code == 0 && entry.kind == FontFile::Kind::kNotRegular) code = kIoAccessDenied;
+  if (code == 0) {
+    fd = ::openat(listing_.fd(), entry.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      code = IoCodeFromErrno(errno);
+    } else if (::fstat(fd, &st) != 0) {
+      code = IoCodeFromErrno(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      code = kIoAccessDenied;  // a folder, a FIFO, a device
+    }
+  }
+  if (code != 0) {
+    if (fd >= 0) ::close(fd);
+    if (::fstatat(listing_.fd(), entry.name.c_str(), &st, 0) == 0 ||
+        ::fstatat(listing_.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      row_[kDateColumn].SetText(IsoLocalTime(st.st_mtime));
+    }
+    row_[row_.size() - 1].SetText(ErrorText(code, entry.error != 0 ? "dossier illisible" : ""));
+    return EmitRow();
+  }
+  row_[kSizeColumn].SetInt(st.st_size);
+  row_[kDateColumn].SetText(IsoLocalTime(st.st_mtime));
+  FileSource source(fd, static_cast<std::uint64_t>(st.st_size));
+  const bool more = ReadFaces(source, options_.tables, row_, [this] { return EmitRow(); });
+  ::close(fd);
+  return more;
+}
+
+bool TableScan::EmitRow() {
+  if (row_.back().kind != Cell::Kind::kNull) rowErrors_ = true;
+  if (options_.format == TableOptions::Format::kCsv) {
+    AppendCsvRow(out_, row_);
+  } else {
+    AppendJsonRow(out_, columns_, row_);
+  }
+  return out_.size() < kWriteLimit || WriteOut();
+}
+
+bool TableScan::WriteOut() {
+  if (!out_.empty() && !WriteAll(fd_, out_.data(), out_.size())) {
+    writeErrno_ = errno;
+    return false;
+  }
+  out_.clear();
+  return true;
+}
+
+}  // namespace
+
+bool TableOptions::SetFormat(const std::string& name) {
+  if (name == "report") {
+    format = Format::kReport;
+  } else if (name == "csv") {
+    format = Format::kCsv;
+  } else if (name == "jsonl") {
+    format = Format::kJsonl;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TableOptions::SetTables(const std::string& list) {
+  unsigned parsed = 0;
+  if (!ParseTableList(list, &parsed)) return false;
+  tables |= parsed;
+  tablesGiven = true;
+  return true;
+}
+
+int RunTableScan(const TableOptions& options, const ScanRequest& request, ScanHost& host) {
+  TableScan scan(options, request, host);
+  return scan.Run();
+}
+
+}  // namespace vz
