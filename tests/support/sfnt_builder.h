@@ -46,13 +46,15 @@ class SfntBuilder {
     tables_.emplace_back(std::move(tag), std::move(bytes));
     return *this;
   }
-  /// Where the table of this index starts in Bytes().
-  std::uint32_t OffsetOf(std::size_t index) const {
-    std::uint32_t at = 12 + 16 * static_cast<std::uint32_t>(tables_.size());
+  /// Where the table of this index starts in Bytes(base).
+  std::uint32_t OffsetOf(std::size_t index, std::uint32_t base = 0) const {
+    std::uint32_t at = base + 12 + 16 * static_cast<std::uint32_t>(tables_.size());
     for (std::size_t i = 0; i < index; ++i) at += Padded(tables_[i].second.size());
     return at;
   }
-  std::string Bytes() const {
+  /// The font; with a base, its table offsets count from `base` bytes before
+  /// it, as for a member of a collection that starts there.
+  std::string Bytes(std::uint32_t base = 0) const {
     std::string out;
     PutU32(out, 0x00010000);
     PutU16(out, static_cast<std::uint16_t>(tables_.size()));
@@ -62,7 +64,7 @@ class SfntBuilder {
     for (std::size_t i = 0; i < tables_.size(); ++i) {
       out.append(tables_[i].first.substr(0, 4));
       PutU32(out, 0);
-      PutU32(out, OffsetOf(i));
+      PutU32(out, OffsetOf(i, base));
       PutU32(out, static_cast<std::uint32_t>(tables_[i].second.size()));
     }
     for (const auto& table : tables_) {
@@ -136,6 +138,23 @@ inline std::string Os2Table(const Os2Fields& f = {}, std::size_t length = 86) {
   for (std::uint32_t v : f.codePageRange) PutU32(out, v);
   out.resize(length, '\0');
   return out;
+}
+
+/// A TrueType collection ("ttcf", version 1) of these fonts, each member
+/// after the header and its offset list, 4-byte aligned.
+inline std::string Collection(const std::vector<SfntBuilder>& members) {
+  std::string out;
+  PutU32(out, 0x74746366);  // "ttcf"
+  PutU32(out, 0x00010000);
+  PutU32(out, static_cast<std::uint32_t>(members.size()));
+  std::uint32_t at = 12 + 4 * static_cast<std::uint32_t>(members.size());
+  std::string fonts;
+  for (const SfntBuilder& m : members) {
+    PutU32(out, at + static_cast<std::uint32_t>(fonts.size()));
+    fonts += m.Bytes(at + static_cast<std::uint32_t>(fonts.size()));
+    fonts.resize((fonts.size() + 3) & ~std::size_t{3}, '\0');
+  }
+  return out + fonts;
 }
 
 /// A small complete font: a naming table with the four wanted names in

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// The face reader: decoded values, short tables, collections, hostile headers.
+#include "scan/font_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/sfnt_builder.h"
+
+namespace vz {
+namespace {
+
+using namespace vz::test;
+using namespace std::string_literals;
+
+/// The rows that ReadFaces gives for these bytes.
+struct Rows {
+  std::vector<std::string> columns;
+  std::vector<std::vector<Cell>> rows;
+
+  const Cell& At(std::size_t row, const std::string& title) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] == title) return rows.at(row).at(i);
+    ADD_FAILURE() << "no column " << title;
+    static const Cell kNone;
+    return kNone;
+  }
+  std::string Text(std::size_t row, const std::string& title) const {
+    const Cell& c = At(row, title);
+    return c.kind == Cell::Kind::kText ? c.text : "<" + std::to_string(int(c.kind)) + ">";
+  }
+  bool Null(std::size_t row, const std::string& title) const {
+    return At(row, title).kind == Cell::Kind::kNull;
+  }
+  std::int64_t Number(std::size_t row, const std::string& title) const {
+    const Cell& c = At(row, title);
+    EXPECT_NE(Cell::Kind::kNull, c.kind) << title;
+    return c.number;
+  }
+};
+
+Rows Read(const std::string& bytes, unsigned tables = 0) {
+  Rows out;
+  out.columns = RecordColumns(tables);
+  std::vector<Cell> row(out.columns.size());
+  MemorySource source(bytes);
+  ReadFaces(source, tables, row, [&] {
+    out.rows.push_back(row);
+    return true;
+  });
+  return out;
+}
+
+TEST(ReadFaces, DecodesNamesAndOs2Values) {
+  const Rows r = Read(SimpleFont("Abc"));
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ("Abc", r.Text(0, "Nom"));
+  EXPECT_EQ("Regular", r.Text(0, "Style"));
+  EXPECT_EQ("Version 1.0", r.Text(0, "Version"));
+  EXPECT_EQ(1038, r.Number(0, "xAvgCharWidth"));
+  EXPECT_EQ(-492, r.Number(0, "sTypoDecender"));
+  EXPECT_EQ(65535, r.Number(0, "usLastCharIndex"));
+  EXPECT_EQ(8, r.Number(0, "sFamilyClass-Class"));
+  EXPECT_EQ(4, r.Number(0, "bXHeight"));
+  EXPECT_EQ(Cell::Kind::kBits, r.At(0, "ulUnicodeRange4").kind);
+  EXPECT_EQ(0xFFFFFFFF, r.Number(0, "ulUnicodeRange4"));
+  EXPECT_EQ(0x80000001, r.Number(0, "ulCodePageRange1"));
+  EXPECT_EQ("Pf\\x00\\x00", r.Text(0, "achVenID"));
+  EXPECT_TRUE(r.Null(0, "Index"));
+  EXPECT_TRUE(r.Null(0, "Erreur"));
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::vector<NameEntry> records;
+  std::string family;  ///< decoded name ID 1; empty: none
+};
+
+TEST(ReadFaces, ChoosesTheNameRecordAsTheReport) {
+  const ChoiceCase cases[] = {
+      {"MicrosoftOverMac", {{1, 0, 0, 1, "Mac"}, {3, 1, 1033, 1, Utf16Be("Win")}}, "Win"},
+      {"MicrosoftStaysOverMac", {{3, 1, 1033, 1, Utf16Be("Win")}, {1, 0, 0, 1, "Mac"}}, "Win"},
+      {"FrenchFirst", {{3, 1, 1036, 1, Utf16Be("Fr")}, {3, 1, 1033, 1, Utf16Be("En")}}, "Fr"},
+      {"FirstOtherLanguage", {{3, 1, 1031, 1, Utf16Be("De")}, {3, 1, 1040, 1, Utf16Be("It")}}, "De"},
+      {"IsoThenUnicode", {{2, 0, 0, 1, "Iso"}, {0, 3, 0, 1, Utf16Be("Uni")}}, "Uni"},
+      {"IsoAlone", {{2, 0, 0, 1, "Iso"}}, "hex:49736f"},
+      {"OtherNameIds", {{3, 1, 1033, 4, Utf16Be("Full")}}, ""},
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SfntBuilder font;
+    font.AddTable("name", NameTable(c.records));
+    const Rows r = Read(font.Bytes());
+    if (c.family.empty()) {
+      EXPECT_TRUE(r.Null(0, "Nom"));
+    } else {
+      EXPECT_EQ(c.family, r.Text(0, "Nom"));
+    }
+    EXPECT_TRUE(r.Null(0, "Erreur"));
+    EXPECT_TRUE(r.Null(0, "OS2Version"));  // no OS/2 table: no value, no error
+  }
+}
+
+// Fields that the table's version or length does not hold are null, never
+// read from the bytes that follow the table.
+TEST(ReadFaces, FieldsPastAShortTableAreNull) {
+  Os2Fields v0;
+  v0.version = 0;
+  Os2Fields v4;
+  v4.version = 4;
+  std::string head(54, '\0');
+  PatchU32(head, 4, 0x00018000);  // fontRevision 1.5
+  PatchU16(head, 18, 2048);
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table(v4, 90));    // sxHeight and sCapHeight only
+  font.AddTable("head", head.substr(0, 20));  // up to unitsPerEm
+  font.AddTable("zzzz", std::string(64, '\xFF'));
+  const Rows r = Read(font.Bytes(), kHeadFields | kOs2Fields | kPostFields);
+  EXPECT_EQ(0x00018000, r.Number(0, "head.fontRevision"));
+  EXPECT_EQ(Cell::Kind::kFixed, r.At(0, "head.fontRevision").kind);
+  EXPECT_EQ(2048, r.Number(0, "head.unitsPerEm"));
+  EXPECT_TRUE(r.Null(0, "head.xMin"));
+  EXPECT_EQ(0, r.Number(0, "OS/2.sxHeight"));
+  EXPECT_TRUE(r.Null(0, "OS/2.usDefaultChar"));
+  EXPECT_TRUE(r.Null(0, "OS/2.usLowerOpticalPointSize"));
+  EXPECT_TRUE(r.Null(0, "post.italicAngle"));
+  EXPECT_TRUE(r.Null(0, "Erreur"));
+
+  SfntBuilder old;
+  old.AddTable("OS/2", Os2Table(v0, 78));
+  old.AddTable("zzzz", std::string(64, '\xFF'));
+  const Rows r0 = Read(old.Bytes(), kOs2Fields);
+  EXPECT_EQ(483, r0.Number(0, "usWinDescent"));
+  EXPECT_TRUE(r0.Null(0, "ulCodePageRange1"));
+  EXPECT_TRUE(r0.Null(0, "OS/2.sxHeight"));
+
+  Os2Fields v5;
+  v5.version = 5;
+  std::string os2v5 = Os2Table(v5, 100);
+  PatchU16(os2v5, 96, 8);
+  PatchU16(os2v5, 98, 72);
+  SfntBuilder recent;
+  recent.AddTable("OS/2", os2v5);
+  const Rows r5 = Read(recent.Bytes(), kOs2Fields);
+  EXPECT_EQ(8, r5.Number(0, "OS/2.usLowerOpticalPointSize"));
+  EXPECT_EQ(72, r5.Number(0, "OS/2.usUpperOpticalPointSize"));
+}
+
+TEST(ReadFaces, MetricsTablesBySpecOrder) {
+  std::string hhea(36, '\0'), post(32, '\0'), maxp(6, '\0');
+  PatchU16(hhea, 4, 1900);
+  PatchU16(hhea, 6, static_cast<std::uint16_t>(-500));
+  PatchU16(hhea, 34, 7);
+  PatchU32(post, 4, static_cast<std::uint32_t>(-12 * 65536 - 32768));  // -12.5
+  PatchU16(post, 8, static_cast<std::uint16_t>(-100));
+  PatchU32(post, 12, 1);
+  PatchU16(maxp, 4, 300);
+  SfntBuilder font;
+  font.AddTable("hhea", hhea).AddTable("maxp", maxp).AddTable("post", post).AddTable("vhea", hhea);
+  const unsigned all = kHeadFields | kHheaFields | kVheaFields | kMaxpFields | kPostFields | kOs2Fields;
+  const Rows r = Read(font.Bytes(), all);
+  EXPECT_EQ(1900, r.Number(0, "hhea.ascender"));
+  EXPECT_EQ(-500, r.Number(0, "hhea.descender"));
+  EXPECT_EQ(7, r.Number(0, "hhea.numberOfHMetrics"));
+  EXPECT_EQ(7, r.Number(0, "vhea.numOfLongVerMetrics"));
+  EXPECT_EQ(300, r.Number(0, "maxp.numGlyphs"));
+  EXPECT_EQ(-12 * 65536 - 32768, r.Number(0, "post.italicAngle"));
+  EXPECT_EQ(-100, r.Number(0, "post.underlinePosition"));
+  EXPECT_EQ(1, r.Number(0, "post.isFixedPitch"));
+  EXPECT_TRUE(r.Null(0, "head.unitsPerEm"));
+  const std::vector<std::string>& c = r.columns;
+  EXPECT_EQ("Erreur", c.back());
+  EXPECT_EQ("head.fontRevision", c[kIndexColumn + 1]);
+  EXPECT_LT(std::find(c.begin(), c.end(), "maxp.numGlyphs"), std::find(c.begin(), c.end(), "OS/2.sxHeight"));
+  EXPECT_LT(std::find(c.begin(), c.end(), "post.isFixedPitch"), std::find(c.begin(), c.end(), "vhea.vertTypoAscender"));
+}
+
+TEST(ReadFaces, CollectionGivesOneRowPerMember) {
+  SfntBuilder a, b;
+  a.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("First")}}));
+  b.AddTable("OS/2", Os2Table()).AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Second")}}));
+  const Rows r = Read(Collection({a, b, a}));
+  ASSERT_EQ(3u, r.rows.size());
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::int64_t(i), r.Number(i, "Index"));
+    EXPECT_TRUE(r.Null(i, "Erreur"));
+  }
+  EXPECT_EQ("First", r.Text(0, "Nom"));
+  EXPECT_EQ("Second", r.Text(1, "Nom"));
+  EXPECT_EQ(1038, r.Number(1, "xAvgCharWidth"));
+  EXPECT_EQ("First", r.Text(2, "Nom"));
+  EXPECT_TRUE(r.Null(2, "xAvgCharWidth"));  // nothing of member 1 carries over
+}
+
+TEST(ReadFaces, HostileHeadersGiveErrorRowsAndBoundedWork) {
+  std::string ttc;
+  PutU32(ttc, 0x74746366);
+  PutU32(ttc, 0x00010000);
+  PutU32(ttc, 0xFFFFFFFF);
+  Rows r = Read(ttc);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_TRUE(r.Null(0, "Index"));
+  EXPECT_NE(std::string::npos, r.Text(0, "Erreur").find("4294967295"));
+
+  // Member offsets pointing anywhere: past the end, into the header, at 2^32-1.
+  for (std::uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFFFu, 0u, 4u, 13u}) PutU32(ttc, offset);
+  PatchU32(ttc, 8, 5);
+  r = Read(ttc);
+  ASSERT_EQ(5u, r.rows.size());
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(std::int64_t(i), r.Number(i, "Index"));
+  // Past the end of the file; the others read whatever lies there.
+  EXPECT_NE(Cell::Kind::kNull, r.At(0, "Erreur").kind);
+  EXPECT_NE(Cell::Kind::kNull, r.At(1, "Erreur").kind);
+
+  std::string sfnt;
+  PutU32(sfnt, 0x00010000);
+  PutU16(sfnt, 65535);
+  PutU16(sfnt, 0);
+  PutU32(sfnt, 0);
+  r = Read(sfnt);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ("Erreur N°100 : Read beyond end of file. (répertoire des tables : le fichier s'arrête avant sa fin)",
+            r.Text(0, "Erreur"));
+
+  EXPECT_EQ(1u, Read("").rows.size());
+  EXPECT_EQ(1u, Read("ttcf").rows.size());
+}
+
+TEST(ReadFaces, TruncatedFontKeepsWhatCouldBeRead) {
+  SfntBuilder font;
+  font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Kept")}}));
+  font.AddTable("glyf", std::string(400, 'g'));
+  std::string bytes = font.Bytes();
+  bytes.resize(bytes.size() - 100);
+  const Rows r = Read(bytes);
+  EXPECT_EQ("Kept", r.Text(0, "Nom"));
+  EXPECT_NE(std::string::npos, r.Text(0, "Erreur").find("glyf"));
+
+  // A string outside its naming table: no text, and the reason.
+  std::string name = NameTable({{3, 1, 1033, 1, Utf16Be("Long")}, {3, 1, 1033, 2, Utf16Be("Out")}});
+  PatchU16(name, 6 + 12 + 10, 200);
+  SfntBuilder bad;
+  bad.AddTable("name", name).AddTable("zzzz", std::string(400, 'z'));
+  const Rows s = Read(bad.Bytes());
+  EXPECT_EQ("Long", s.Text(0, "Nom"));
+  EXPECT_TRUE(s.Null(0, "Style"));
+  EXPECT_NE(std::string::npos, s.Text(0, "Erreur").find("nom 2"));
+
+  // Records counted past the table's end.
+  std::string counted = NameTable({{3, 1, 1033, 1, Utf16Be("A")}});
+  PatchU16(counted, 2, 5000);
+  SfntBuilder many;
+  many.AddTable("name", counted);
+  const Rows m = Read(many.Bytes());
+  EXPECT_EQ("A", m.Text(0, "Nom"));
+  EXPECT_NE(Cell::Kind::kNull, m.At(0, "Erreur").kind);
+}
+
+TEST(ParseTableList, KnownNamesOnly) {
+  unsigned t = 0;
+  EXPECT_TRUE(ParseTableList("head,HHEA,os2,OS/2,post,vhea,maxp", &t));
+  EXPECT_EQ(kHeadFields | kHheaFields | kOs2Fields | kPostFields | kVheaFields | kMaxpFields, t);
+  EXPECT_FALSE(ParseTableList("head,glyf", &t));
+  EXPECT_FALSE(ParseTableList("", &t));
+  EXPECT_FALSE(ParseTableList("head,", &t));
+}
+
+}  // namespace
+}  // namespace vz
