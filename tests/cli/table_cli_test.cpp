@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// vezuzada-scan --format csv|jsonl, -r, --include and --tables, run as a program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/sfnt_builder.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace vz {
+namespace {
+
+using namespace vz::test;
+
+struct Finished {
+  int status = -1;
+  std::string out, err;
+};
+
+/// vezuzada-scan with these arguments, no terminal, in the C locale and UTC.
+Finished Scan(const TempDir& work, std::vector<std::string> args) {
+  args.insert(args.begin(), VZ_SCAN_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string env[] = {"LC_ALL=C", "TZ=UTC", "HOME=" + work.path()};
+  char* envp[] = {env[0].data(), env[1].data(), env[2].data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = work / "stdout", err = work / "stderr";
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Finished run;
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) == 0) {
+    int status;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class TableCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    fonts.Write("a.ttf", SimpleFont("Abc"));
+    SfntBuilder other;
+    other.AddTable("name", NameTable({{1, 0, 0, 1, "Caf\x8E"}}));
+    fonts.Write("b.TTF", other.Bytes());
+  }
+  TempDir fonts, work;
+};
+
+TEST_F(TableCli, CsvHasAHeaderAndOneRowPerFont) {
+  const Finished run = Scan(work, {"--format", "csv", "-o", "-", fonts.path()});
+  EXPECT_EQ(0, run.status) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(0u, lines[0].find("Nom Fichier,Taille,Date,Nom,Style,ID,Version,OS2Version,"));
+  EXPECT_NE(std::string::npos, lines[0].find(",ulCodePageRange2,Chemin,Index,Erreur"));
+  EXPECT_EQ(0u, lines[1].find("a.ttf,"));
+  EXPECT_NE(std::string::npos, lines[1].find(",Abc,Regular,Abc-1,Version 1.0,1,1038,"));
+  EXPECT_NE(std::string::npos, lines[1].find(",0x00000003,0x80000000,0x00000000,0xFFFFFFFF,"));
+  EXPECT_EQ(",a.ttf,,", lines[1].substr(lines[1].size() - 8));
+  EXPECT_NE(std::string::npos, lines[2].find(",Caf\xC3\xA9,,,,"));
+  EXPECT_EQ(std::string::npos, run.out.find('\r'));
+}
+
+TEST_F(TableCli, JsonlHasOneObjectPerFont) {
+  const Finished run = Scan(work, {"--format", "jsonl", "--tables", "head,os2", "-y", "-o", work / "r.jsonl",
+                              fonts.path()});
+  EXPECT_EQ(0, run.status) << run.err;
+  const std::vector<std::string> lines = Lines(ReadFile(work / "r.jsonl"));
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(0u, lines[0].find("{\"Nom Fichier\":\"a.ttf\",\"Taille\":"));
+  EXPECT_NE(std::string::npos, lines[0].find("\"Date\":\"20"));
+  EXPECT_NE(std::string::npos, lines[0].find("\"ulUnicodeRange1\":3,"));
+  EXPECT_NE(std::string::npos, lines[0].find("\"head.unitsPerEm\":null,"));
+  EXPECT_NE(std::string::npos, lines[0].find("\"Index\":null,"));
+  EXPECT_EQ(",\"Erreur\":null}", lines[0].substr(lines[0].size() - 15));
+}
+
+TEST_F(TableCli, ErrorRowsGiveExitFourAndTheScanGoesOn) {
+  fonts.Write("c.ttf", SimpleFont("Cde").substr(0, 40));
+  std::filesystem::create_directory(fonts / "d.ttf");
+  fonts.Write("e.ttc", Collection({SfntBuilder().AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("M")}})),
+                                   SfntBuilder()}));
+  const Finished run = Scan(work, {"--format", "csv", "--include", "*.tt?", "-o", "-", fonts.path()});
+  EXPECT_EQ(4, run.status) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(7u, lines.size());
+  EXPECT_EQ(0u, lines[3].find("c.ttf,"));
+  EXPECT_NE(std::string::npos, lines[3].find(",Erreur N°100 : Read beyond end of file. ("));
+  EXPECT_EQ(0u, lines[4].find("d.ttf,,"));
+  EXPECT_NE(std::string::npos, lines[4].find(",d.ttf,,Erreur N°5 : File access denied."));
+  EXPECT_NE(std::string::npos, lines[5].find(",M,,,,"));
+  EXPECT_EQ(",e.ttc,0,", lines[5].substr(lines[5].size() - 9));
+  EXPECT_EQ(",e.ttc,1,", lines[6].substr(lines[6].size() - 9));
+  EXPECT_NE(std::string::npos, run.err.find("Fin de l'exploration."));
+}
+
+TEST_F(TableCli, ReportTakesRecursionAndPatterns) {
+  std::filesystem::create_directory(fonts / "sub");
+  fonts.Write("sub/x.otf", SimpleFont("Xyz"));
+  const Finished run = Scan(work, {"-r", "--include", "*.ttf", "--include", "*.OTF", "-o", "-", fonts.path()});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\r\na.ttf|"));
+  EXPECT_NE(std::string::npos, run.out.find("\r\nb.TTF|"));
+  EXPECT_NE(std::string::npos, run.out.find("\r\nsub/x.otf|"));
+  EXPECT_EQ(5u, Lines(run.out).size());
+  // Without options the report is as it always was.
+  const Finished plain = Scan(work, {"-o", "-", fonts.path()});
+  EXPECT_EQ(std::string::npos, plain.out.find("sub/"));
+  EXPECT_EQ(4u, Lines(plain.out).size());
+}
+
+TEST_F(TableCli, UsageErrorsAndOutputErrors) {
+  const std::string existing = work.Write("old.csv", "old");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"tables with the report", {"--tables", "head", "-o", "-", fonts.path()}, 2, "--tables"},
+      {"tables, report named", {"--format", "report", "--tables", "os2", "-o", "-", fonts.path()}, 2, "--tables"},
+      {"unknown format", {"--format", "xml", "-o", "-", fonts.path()}, 2, "format"},
+      {"unknown table", {"--format", "csv", "--tables", "glyf", "-o", "-", fonts.path()}, 2, "--tables"},
+      {"existing output", {"--format", "csv", "-o", existing, fonts.path()}, 3, "--yes"},
+      {"full disk", {"--format", "jsonl", "-y", "-o", "/dev/full", fonts.path()}, 1, "Disk full."},
+      {"missing folder", {"--format", "csv", "-o", work / "no/r.csv", fonts.path()}, 1, "File not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Finished run = Scan(work, c.args);
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+    if (c.status == 2) {
+      EXPECT_EQ("", run.out);
+    }
+  }
+  EXPECT_EQ("old", ReadFile(existing));
+  const Finished help = Scan(work, {"--help"});
+  for (const char* option : {"--format", "--recursive", "--include", "--tables", "--yes", "--output"}) {
+    EXPECT_NE(std::string::npos, help.out.find(option)) << option;
+  }
+}
+
+}  // namespace
+}  // namespace vz
