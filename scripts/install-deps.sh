@@ -10,7 +10,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth imagemagick xdotool desktop-file-utils
   fonts-dejavu-core fonts-liberation2
+  fonts-noto-core fonts-freefont-ttf python3-fonttools
 )
+# A TrueType collection for the csv and jsonl tests, where the archive has it.
+if apt-cache show fonts-wqy-zenhei >/dev/null 2>&1; then
+  packages+=(fonts-wqy-zenhei)
+fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(fonts-noto-core fonts-liberation2 fonts-freefont-ttf python3-fonttools lcdf-typetools fontconfig)
 fi
