@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// Fuzz target over the face reader of the csv and jsonl rows: the bytes are a
+// font file or a collection, read from memory of exactly their size; every
+// row must give a csv line with one field per column and a JSON object line,
+// all text valid UTF-8. Without libFuzzer, main() replays files and folders
+// of inputs and a few hostile headers made here.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/font_record.h"
+#include "scan/name_text.h"
+#include "scan/row_text.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::string_view line) {
+  std::fprintf(stderr, "record_fuzzer: %s: %.*s\n", what, static_cast<int>(line.size()), line.data());
+  std::abort();
+}
+
+/// The fields of one csv line (RFC 4180), or -1 when the quoting is broken
+/// or the line does not end with its one line feed.
+long CsvFields(std::string_view line) {
+  long fields = 1;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+          ++i;
+        } else {
+          quoted = false;
+          if (i + 1 < line.size() && line[i + 1] != ',' && line[i + 1] != '\n') return -1;
+        }
+      }
+    } else if (c == '"') {
+      if (i > 0 && line[i - 1] != ',') return -1;
+      quoted = true;
+    } else if (c == ',') {
+      ++fields;
+    } else if (c == '\n') {
+      return i + 1 == line.size() ? fields : -1;
+    } else if (c == '\r') {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+/// A tiny check of one JSON line: an object of string keys and values that
+/// are strings, numbers or null; returns the number of keys or -1.
+long JsonKeys(std::string_view s) {
+  std::size_t i = 0;
+  auto string = [&]() -> bool {
+    if (i >= s.size() || s[i] != '"') return false;
+    for (++i; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20) return false;
+      if (c == '"') return ++i, true;
+      if (c == '\\') {
+        if (++i >= s.size()) return false;
+        if (s[i] == 'u') {
+          if (i + 4 >= s.size()) return false;
+          for (int k = 1; k <= 4; ++k)
+            if (!std::isxdigit(static_cast<unsigned char>(s[i + k]))) return false;
+          i += 4;
+        } else if (std::strchr("\"\\/bfnrt", s[i]) == nullptr) {
+          return false;
+        }
+      }
+    }
+    return false;
+  };
+  auto value = [&]() -> bool {
+    if (i < s.size() && s[i] == '"') return string();
+    if (s.substr(i, 4) == "null") return i += 4, true;
+    const std::size_t start = i;
+    if (i < s.size() && s[i] == '-') ++i;
+    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+    return i > start && std::isdigit(static_cast<unsigned char>(s[i - 1]));
+  };
+  if (s.size() < 3 || s[0] != '{' || s.substr(s.size() - 2) != "}\n") return -1;
+  i = 1;
+  long keys = 0;
+  while (true) {
+    if (!string() || i >= s.size() || s[i++] != ':' || !value()) return -1;
+    ++keys;
+    if (i < s.size() && s[i] == ',') {
+      ++i;
+      continue;
+    }
+    return i + 2 == s.size() ? keys : -1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const unsigned kAllTables = vz::kHeadFields | vz::kHheaFields | vz::kVheaFields |
+                                     vz::kMaxpFields | vz::kPostFields | vz::kOs2Fields;
+  static const std::vector<std::string> columns = vz::RecordColumns(kAllTables);
+  std::vector<vz::Cell> row(columns.size());
+  vz::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::size_t rows = 0;
+  std::string line;
+  vz::ReadFaces(source, kAllTables, row, [&] {
+    ++rows;
+    if (rows > size / 4 + 2) Fail("more rows than the file can hold offsets for", "");
+    for (const vz::Cell& cell : row) {
+      if (cell.kind == vz::Cell::Kind::kText && vz::ValidUtf8(cell.text) != cell.text)
+        Fail("text not UTF-8", cell.text);
+    }
+    line.clear();
+    vz::AppendCsvRow(line, row);
+    if (CsvFields(line) != static_cast<long>(columns.size())) Fail("csv fields", line);
+    line.clear();
+    vz::AppendJsonRow(line, columns, row);
+    if (JsonKeys(line) != static_cast<long>(columns.size())) Fail("json line", line);
+    return rows < 4096;  // a huge collection: enough rows for one input
+  });
+  if (rows == 0) Fail("no row", "");
+  return 0;
+}
+
+#ifndef VZ_FUZZ_NO_MAIN
+namespace {
+
+void Replay(const std::string& bytes) {
+  // A buffer of exactly the input's size, so that AddressSanitizer sees a read past it.
+  std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
+  std::memcpy(exact.get(), bytes.data(), bytes.size());
+  LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+}
+
+std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::filesystem::path> inputs;
+  for (int i = 1; i < argc; ++i) {
+    if (std::filesystem::is_directory(argv[i])) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i]))
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
+    } else {
+      inputs.emplace_back(argv[i]);
+    }
+  }
+  for (const auto& input : inputs) {
+    std::ifstream in(input, std::ios::binary);
+    Replay(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  // Hostile headers: 2^32-1 members, offsets anywhere, 65535 tables in 12 bytes.
+  const std::string ttc = "ttcf" + Be32(0x00010000) + Be32(0xFFFFFFFF);
+  const std::string anywhere = ttc + Be32(0xFFFFFFF0) + Be32(0x7FFFFFFF) + Be32(0) + Be32(12) + Be32(3);
+  const std::string hostile[] = {"", "ttcf", ttc, anywhere, std::string("\0\1\0\0\xFF\xFF\0\0\0\0\0\0", 12)};
+  for (const std::string& bytes : hostile) Replay(bytes);
+  std::printf("replayed %zu inputs and %zu hostile headers\n", inputs.size(), std::size(hostile));
+  return inputs.empty() ? 1 : 0;
+}
+#endif
