@@ -187,6 +187,9 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
     if os.access(scan, os.X_OK):
         out = os.path.join(work, "vezuzada.txt")
         cmds.append(Command("vezuzada-scan", [scan, "--yes", "-o", out, corpus], corpus, count, out))
+        out = os.path.join(work, "vezuzada.csv")
+        cmds.append(Command("vezuzada-scan-csv", [scan, "--format", "csv", "--yes", "-o", out, corpus],
+                            corpus, count, out))
     else:
         note("vezuzada-scan skipped: %s is missing (build target vezuzada-scan, or give --scan / VZ_SCAN)" % scan)
     out = os.path.join(work, "floor.txt")
@@ -343,6 +346,10 @@ def main():
         cpu = statistics.median(scan_cmd.cpu) / statistics.median(floor_cmd.cpu)
         print("vezuzada-scan / floor, median times: %.2f (target: at most 1.50); median CPU times: %.2f"
               % (ratio, cpu))
+    csv_cmd = next((c for c in cmds if c.name == "vezuzada-scan-csv"), None)
+    if csv_cmd is not None and not csv_cmd.failed and not floor_cmd.failed and csv_cmd.wall:
+        print("vezuzada-scan --format csv / floor, median times: %.2f (target: at most 1.30)"
+              % (statistics.median(csv_cmd.wall) / statistics.median(floor_cmd.wall)))
     return 0
 
 
