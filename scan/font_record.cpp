@@ -527,6 +527,7 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
 }
 
 std::string ErrorText(int code, std::string_view detail) {
+  if (code == 0) return "Erreur : " + std::string(detail);
   std::string text = "Erreur N°" + std::to_string(code) + " : " + IoMessage(code);
   if (!detail.empty()) {
     text += " (";
@@ -561,6 +562,11 @@ bool ReadFaces(ByteSource& source, unsigned tables, std::vector<Cell>& row,
         row[kIndexColumn].SetInt(static_cast<std::int64_t>(first + i));
         if (!emit()) return false;
       }
+    }
+    if (announced == 0) {  // the file still gets its row
+      face.ClearFontCells();
+      face.Fail(0, "collection sans fonte");
+      return emit();
     }
     if (announced > held) {
       face.ClearFontCells();

@@ -103,7 +103,8 @@ class FileSource : public ByteSource {
 bool ReadFaces(ByteSource& source, unsigned tables, std::vector<Cell>& row,
                const std::function<bool()>& emit);
 
-/// The text of an "Erreur" cell: "Erreur N°<code> : <message>" and a detail.
+/// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
+/// or "Erreur : <detail>" for code 0, a fault of the file that no read met.
 std::string ErrorText(int code, std::string_view detail = {});
 
 }  // namespace vz

@@ -224,6 +224,11 @@ TEST(ReadFaces, HostileHeadersGiveErrorRowsAndBoundedWork) {
   EXPECT_EQ("Erreur N°100 : Read beyond end of file. (répertoire des tables : le fichier s'arrête avant sa fin)",
             r.Text(0, "Erreur"));
 
+  PatchU32(ttc, 8, 0);  // no member: the file still gets its row
+  r = Read(ttc);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ("Erreur : collection sans fonte", r.Text(0, "Erreur"));
+
   EXPECT_EQ(1u, Read("").rows.size());
   EXPECT_EQ(1u, Read("ttcf").rows.size());
 }
