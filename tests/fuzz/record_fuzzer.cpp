@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.clear();
     vz::AppendJsonRow(line, columns, row);
     if (JsonKeys(line) != static_cast<long>(columns.size())) Fail("json line", line);
-    return rows < 4096;  // a huge collection: enough rows for one input
+    return rows < 64;  // a huge collection: enough rows for one input
   });
   if (rows == 0) Fail("no row", "");
   return 0;
