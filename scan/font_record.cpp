@@ -16,6 +16,7 @@
 #include "scan/sfnt_directory.h"
 
 namespace vz {
+namespace {
 
 /// The start of 'head'.
 struct HeadTable {
@@ -97,8 +98,6 @@ struct CollectionHeader {
   Field32 numFonts;  // 8: followed by numFonts 32-bit offsets
 };
 static_assert(sizeof(CollectionHeader) == 12 && alignof(CollectionHeader) == 1);
-
-namespace {
 
 /// A field of an extra table: its column title and where and how it is read.
 struct FieldSpec {
@@ -205,8 +204,8 @@ struct TableBytes {
   bool Holds(std::size_t at, std::size_t n) const { return n <= size() && at <= size() - n; }
 };
 
-/// Copies the start of a table into a zeroed record; `fits` tells which of
-/// its fields the table holds.
+/// Copies the start of a table into a zeroed record; returns how many of the
+/// record's bytes the table holds, which tells the fields it has.
 template <typename Record>
 std::size_t CopyRecord(const TableBytes& t, Record* rec) {
   *rec = Record{};
