@@ -182,6 +182,8 @@ def compare_face(row, folder):
         os2 = font["OS/2"]
         for column, attr in OS2_FIELDS.items():
             want = getattr(os2, attr, None)
+            if want is not None and "OpticalPointSize" in attr:
+                want = round(want * 20)  # fontTools shows points, the field holds twentieths
             check(row[column] == want, f"{where} {column}: {row[column]!r}, fontTools {want!r}")
         check(row["sFamilyClass-Class"] == os2.sFamilyClass >> 8, f"{where} sFamilyClass")
         check(row["sFamilyClass-SubClass"] == os2.sFamilyClass & 0xFF, f"{where} sFamilyClass")
@@ -201,13 +203,68 @@ def compare_face(row, folder):
     font.close()
 
 
+def make_fonts(folder):
+    """An OpenType font with CFF outlines, a TrueType font and a collection of both."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.t2CharStringPen import T2CharStringPen
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib import TTFont
+    from fontTools.ttLib.ttCollection import TTCollection
+
+    def build(cff, family):
+        fb = FontBuilder(1000, isTTF=not cff)
+        fb.setupGlyphOrder([".notdef", "A"])
+        fb.setupCharacterMap({0x41: "A"})
+        if cff:
+            pen = T2CharStringPen(500, None)
+            pen.moveTo((0, 0)); pen.lineTo((500, 700)); pen.lineTo((0, 700)); pen.closePath()
+            charstrings = {".notdef": T2CharStringPen(500, None).getCharString(), "A": pen.getCharString()}
+            fb.setupCFF(family, {"FullName": family}, charstrings, {})
+        else:
+            pen = TTGlyphPen(None)
+            pen.moveTo((0, 0)); pen.lineTo((500, 700)); pen.lineTo((0, 700)); pen.closePath()
+            fb.setupGlyf({".notdef": TTGlyphPen(None).glyph(), "A": pen.glyph()})
+        fb.setupHorizontalMetrics({".notdef": (500, 0), "A": (500, 0)})
+        fb.setupHorizontalHeader(ascent=800, descent=-200)
+        fb.setupNameTable({"familyName": family, "styleName": "Gras \u00e9\U0001F600",
+                           "uniqueFontIdentifier": family + "-1", "version": "Version 1.5"})
+        fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,
+                    achVendID="Vz ", version=5, usLowerOpticalPointSize=8, usUpperOpticalPointSize=72)
+        fb.setupPost(italicAngle=-12.5, isFixedPitch=1)
+        fb.setupVerticalMetrics({".notdef": (1000, 0), "A": (1000, 0)})
+        fb.setupVerticalHeader(ascent=500, descent=-500)
+        fb.font["head"].fontRevision = 2.3699951171875
+        return fb.font
+
+    os.makedirs(folder, exist_ok=True)
+    build(True, "Cff Made").save(os.path.join(folder, "made.otf"))
+    build(False, "Ttf Made").save(os.path.join(folder, "made.ttf"))
+    collection = TTCollection()
+    collection.fonts = [TTFont(os.path.join(folder, "made.ttf")), TTFont(os.path.join(folder, "made.otf"))]
+    os.makedirs(os.path.join(folder, "sub"))
+    collection.save(os.path.join(folder, "sub", "made.ttc"))
+
+
 def fonttools(scanner):
     try:
         import fontTools  # noqa: F401
     except ImportError:
         print("fontTools is missing (python3-fonttools)")
         return SKIP
+    import tempfile
     faces = 0
+    with tempfile.TemporaryDirectory() as made:
+        make_fonts(made)
+        text = scan(scanner, "jsonl", made, ["--tables", "head,hhea,vhea,maxp,post,os2"])
+        rows = [json.loads(line) for line in text.splitlines()]
+        check([(r["Chemin"], r["Index"]) for r in rows] ==
+              [("made.otf", None), ("made.ttf", None), ("sub/made.ttc", 0), ("sub/made.ttc", 1)],
+              f"made fonts: {[(r['Chemin'], r['Index']) for r in rows]}")
+        check(rows[0]["Style"] == "Gras \u00e9\U0001F600", f"made.otf Style {rows[0]['Style']!r}")
+        check(rows[0]["post.italicAngle"] == -12.5, "made.otf italicAngle")
+        for row in rows:
+            compare_face(row, made)
+            faces += 1
     for folder in FOLDERS:
         if not os.path.isdir(folder):
             continue
