@@ -263,6 +263,36 @@ TEST(ReadFaces, TruncatedFontKeepsWhatCouldBeRead) {
   EXPECT_NE(Cell::Kind::kNull, m.At(0, "Erreur").kind);
 }
 
+/// Bytes whose reads fail with EIO's code from `failFrom` on.
+class FailingSource : public ByteSource {
+ public:
+  FailingSource(std::string_view bytes, std::uint64_t failFrom) : memory_(bytes), failFrom_(failFrom) {}
+  std::uint64_t Size() const override { return memory_.Size(); }
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
+    return offset + n > failFrom_ ? 1117 : memory_.ReadAt(offset, n, dst);
+  }
+
+ private:
+  MemorySource memory_;
+  std::uint64_t failFrom_;
+};
+
+TEST(ReadFaces, ReadErrorGivesItsCodeAndTheRestOfTheRow) {
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table());
+  font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Lost")}}));
+  const std::string bytes = font.Bytes();
+  FailingSource source(bytes, font.OffsetOf(1));  // the naming table cannot be read
+  std::vector<std::string> columns = RecordColumns(0);
+  std::vector<Cell> row(columns.size());
+  int rows = 0;
+  ReadFaces(source, 0, row, [&] { return ++rows, true; });
+  EXPECT_EQ(1, rows);
+  EXPECT_EQ(Cell::Kind::kNull, row[kFirstFontColumn].kind);
+  EXPECT_EQ(1038, row[kFirstFontColumn + 5].number);  // xAvgCharWidth, read before
+  EXPECT_EQ("Erreur N°1117 : I/O error 1117. (name)", row.back().text);
+}
+
 TEST(ParseTableList, KnownNamesOnly) {
   unsigned t = 0;
   EXPECT_TRUE(ParseTableList("head,HHEA,os2,OS/2,post,vhea,maxp", &t));
