@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "scan/io_error.h"
 
 namespace vz {
 namespace {
@@ -47,33 +50,48 @@ bool ListsBefore(std::string_view a, std::string_view b) {
   return a < b;  // std::string_view compares bytes as unsigned
 }
 
-bool Listing::Open(const std::string& directory) {
+int Listing::Open(const std::string& directory) {
   Release();
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(errno);
   // The stream works on its own copy, so that fd_ stays usable for the entries.
   const int streamFd = ::dup(fd);
   DIR* dir = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
   if (dir == nullptr) {
+    const int err = errno;
     if (streamFd >= 0) ::close(streamFd);
     ::close(fd);
-    return false;
+    return Fail(err);
   }
-  // A listing that fails part way keeps the entries read so far.
-  while (const dirent* entry = ::readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
     const std::string_view name(entry->d_name);
     if (MatchesFontPattern(name)) entries_.push_back({std::string(name), KindOf(entry->d_type)});
   }
+  const int err = errno;
   ::closedir(dir);
+  if (err != 0) {
+    ::close(fd);
+    entries_.clear();
+    return Fail(err);
+  }
   std::sort(entries_.begin(), entries_.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return ListsBefore(a.name, b.name); });
   fd_ = fd;
-  return true;
+  return 0;
+}
+
+int Listing::Fail(int err) {
+  failedErrno_ = err;
+  return IoCodeFromErrno(err);
 }
 
 void Listing::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  failedErrno_ = 0;
   entries_.clear();
 }
 

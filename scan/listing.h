@@ -32,15 +32,21 @@ class Listing {
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
 
-  /// Lists `directory`; false if it cannot be listed, which leaves no entry.
-  bool Open(const std::string& directory);
+  /// Lists `directory`: 0, or the code of the failure that kept it from being
+  /// listed whole, which leaves no entry. An empty listing is no failure.
+  int Open(const std::string& directory);
+  /// The errno of that failure.
+  int failedErrno() const { return failedErrno_; }
   /// The directory, for opening entries relative to it; -1 when not open.
   int fd() const { return fd_; }
   const std::vector<ListedEntry>& entries() const { return entries_; }
   void Release();
 
  private:
+  int Fail(int err);
+
   int fd_ = -1;
+  int failedErrno_ = 0;
   std::vector<ListedEntry> entries_;
 };
 

@@ -94,8 +94,12 @@ void WriteNamingCells(FontFile& font, std::uint32_t nameOffset, ReportFile& repo
     font.Read(&record, sizeof record);
     ConvertRecord(record);
     const int slot = SlotOf(HostValue(record.nameID));
-    if (slot < 0) continue;
-    if (kept[slot].empty() || ReplacesKept(record, kept[slot].record)) kept[slot].record = record;
+    if (slot >= 0 && (kept[slot].empty() || ReplacesKept(record, kept[slot].record))) {
+      kept[slot].record = record;
+    }
+    // Past the end of the file every further record reads as zeros, of name
+    // ID 0, and leaves the same code 100: the records can end here.
+    if (font.HitEnd()) break;
   }
 
   std::array<char, kStringBufferSize> buffer;

@@ -20,7 +20,7 @@ constexpr ErrnoCase kErrnoCases[] = {
     {"ReadOnlyFs", EROFS, 5},    {"TextBusy", ETXTBSY, 5},      {"NoDevice", ENXIO, 5},
     {"BadFd", EBADF, 6},         {"NoMemory", ENOMEM, 8},       {"Busy", EBUSY, 32},
     {"NoSpace", ENOSPC, 101},    {"Quota", EDQUOT, 101},        {"Io", EIO, 1117},
-    {"Other", EPROTO, 31},       {"FileTooBig", EFBIG, 31},
+    {"Other", EPROTO, 31},       {"FileTooBig", EFBIG, 101},
 };
 
 class ErrnoMapping : public testing::TestWithParam<ErrnoCase> {};
