@@ -165,7 +165,9 @@ TEST_F(CliTest, LimitsAndSignals) {
     const Outcome run = RunProgram(work, {"/bin/bash", "-c", script}, "/dev/null", {});
     EXPECT_EQ(c.status, run.out);
     EXPECT_EQ(0u, run.err.find(c.err)) << run.err;
-    if (c.whole) EXPECT_EQ(c.err, run.err);
+    if (c.whole) {
+      EXPECT_EQ(c.err, run.err);
+    }
   }
   const std::string cut = ReadFile(work / "cut.txt");
   EXPECT_EQ(4096u, cut.size());

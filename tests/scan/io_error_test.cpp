@@ -28,7 +28,7 @@ TEST_P(ErrnoMapping, GivesWindowsCode) {
   EXPECT_EQ(GetParam().code, IoCodeFromErrno(GetParam().err));
 }
 INSTANTIATE_TEST_SUITE_P(Platform, ErrnoMapping, testing::ValuesIn(kErrnoCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IoMessage, NamedCodesAndTheRest) {
   const std::pair<int, const char*> cases[] = {
