@@ -18,9 +18,11 @@ struct ReadResult {
 };
 
 /// Reads up to n bytes at offset, going on after partial reads and
-/// interruptions, until n bytes, the end of the file or a failure.
+/// interruptions, until n bytes, the end of the file or a failure. A read
+/// that reaches `size`, the file's size when it was opened (-1: unknown), is
+/// taken as the end without asking the system once more.
 ReadResult ReadAt(const PreadFunction& pread, int fd, std::uint8_t* dst, std::size_t n,
-                  std::int64_t offset) {
+                  std::int64_t offset, std::int64_t size) {
   ReadResult result;
   while (result.count < n) {
     void* to = dst + result.count;
@@ -29,6 +31,10 @@ ReadResult ReadAt(const PreadFunction& pread, int fd, std::uint8_t* dst, std::si
     const ssize_t r = pread ? pread(fd, to, want, at) : ::pread(fd, to, want, at);
     if (r > 0) {
       result.count += static_cast<std::size_t>(r);
+      if (result.count < n && size >= 0 && offset + static_cast<std::int64_t>(result.count) >= size) {
+        result.ended = true;
+        break;
+      }
     } else if (r == 0) {
       result.ended = true;
       break;
@@ -88,6 +94,7 @@ void FontFile::Open(int dirFd, const char* name, Kind kind) {
     return;
   }
   fd_ = fd;
+  size_ = status_.st_size;
 }
 
 std::size_t FontFile::FromWindows(std::int64_t at, std::uint8_t* out, std::size_t want) {
@@ -123,14 +130,14 @@ std::size_t FontFile::Read(void* dst, std::size_t n) {
       if (end_ >= 0 && at >= end_) break;
     }
     if (!windowed_ || want >= kWindowSize) {  // straight into the destination
-      const ReadResult r = ReadAt(pread_, fd_, out + done, want, at);
+      const ReadResult r = ReadAt(pread_, fd_, out + done, want, at, windowed_ ? size_ : -1);
       done += r.count;
       err = r.err;
       if (windowed_ && r.ended) end_ = at + static_cast<std::int64_t>(r.count);
       break;
     }
     Window& w = windows_[1 - recent_];
-    const ReadResult r = ReadAt(pread_, fd_, w.bytes.get(), kWindowSize, at);
+    const ReadResult r = ReadAt(pread_, fd_, w.bytes.get(), kWindowSize, at, size_);
     w.start = at;
     w.length = r.count;
     recent_ = 1 - recent_;

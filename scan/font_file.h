@@ -81,7 +81,8 @@ class FontFile {
   };
   Window windows_[2];
   int recent_ = 0;  ///< the window that served the last read; a refill takes the other
-  std::int64_t end_ = -1;  ///< the file's end once a read has met it, else -1
+  std::int64_t size_ = -1;  ///< the size that fstat() gave at the open
+  std::int64_t end_ = -1;   ///< the file's end once a read has met it, else -1
   bool hitEnd_ = false;
 };
 
