@@ -3,7 +3,7 @@
  * bench_floor: the least work a font-folder scan can do, used by the benchmark
  * as the speed floor that vezuzada-scan is compared with.
  *
- *   bench_floor DIRECTORY REPORT
+ *   bench_floor [--writeouts] DIRECTORY REPORT
  *
  * It lists DIRECTORY (every entry whose name ends in ".ttf", any case), opens
  * each file, takes its size and date with fstat, reads the offset table and
@@ -17,6 +17,11 @@
  * again, and a 'name' table of at most 64 KiB is read in one call. The rows
  * are not the program's report rows: they only have about the same size and
  * cost to build.
+ *
+ * With --writeouts the rows go to REPORT through a buffer of 128 bytes that is
+ * written out, one write each, when it is full, after the file cells of every
+ * row, before each of the four naming strings and at the end: the write-outs
+ * that vezuzada-scan's report makes, at their cost.
  *
  * Fonts are untrusted input: every offset and length read from a file is
  * checked against the file size and the bytes actually read.
@@ -64,6 +69,60 @@ static void flush_out(void) {
     done += (size_t)n;
   }
   out_len = 0;
+}
+
+/* ---- the 128-byte report buffer of --writeouts ---- */
+
+static int writeouts;
+static char small[128];
+static size_t small_len;
+/* Where, in the row being built in `out`, the buffer is written out. */
+static size_t marks[8];
+static int mark_count;
+
+static void write_all(const char *p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(out_fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      die("write");
+    }
+    p += w;
+    n -= (size_t)w;
+  }
+}
+
+static void small_flush(void) {
+  if (small_len) write_all(small, small_len);
+  small_len = 0;
+}
+
+static void small_append(const char *p, size_t n) {
+  while (n > 0) {
+    size_t take = sizeof small - small_len < n ? sizeof small - small_len : n;
+    memcpy(small + small_len, p, take);
+    small_len += take;
+    p += take;
+    n -= take;
+    if (small_len == sizeof small) small_flush();
+  }
+}
+
+/* Sends what `out` holds through the small buffer, written out at the marks. */
+static void small_drain(void) {
+  size_t at = 0;
+  for (int i = 0; i < mark_count; ++i) {
+    small_append(out + at, marks[i] - at);
+    small_flush();
+    at = marks[i];
+  }
+  small_append(out + at, out_len - at);
+  out_len = 0;
+  mark_count = 0;
+}
+
+static inline void mark(void) {
+  if (writeouts) marks[mark_count++] = out_len;
 }
 
 /* Makes room for at least `need` more bytes. */
@@ -294,8 +353,12 @@ static void put_row(const char *name, size_t name_len, const struct font *f) {
   put_ch(':');
   put_2d(tm.tm_sec);
   put_ch('|');
+  mark();
   for (int k = 0; k < 4; ++k) {
-    if (f->names[k].rank) put_name(f->names[k].text, f->names[k].len);
+    if (f->names[k].rank) {
+      mark();
+      put_name(f->names[k].text, f->names[k].len);
+    }
     put_ch('|');
   }
 
@@ -359,8 +422,13 @@ static int has_ttf_suffix(const char *name, size_t len) {
 }
 
 int main(int argc, char **argv) {
+  if (argc == 4 && strcmp(argv[1], "--writeouts") == 0) {
+    writeouts = 1;
+    ++argv;
+    --argc;
+  }
   if (argc != 3) {
-    fprintf(stderr, "usage: %s DIRECTORY REPORT\n", argv[0]);
+    fprintf(stderr, "usage: %s [--writeouts] DIRECTORY REPORT\n", argv[0]);
     return 2;
   }
   const char *dir = argv[1];
@@ -397,9 +465,17 @@ int main(int argc, char **argv) {
     read_font(fd, &f);
     close(fd);
     put_row(e->d_name, len, &f);
-    if (out_len >= FLUSH_AT) flush_out();
+    if (writeouts) {
+      small_drain();
+    } else if (out_len >= FLUSH_AT) {
+      flush_out();
+    }
   }
   closedir(d);
+  if (writeouts) {
+    small_drain();
+    small_flush();
+  }
   flush_out();
   if (close(out_fd) != 0) die("close");
   return 0;

@@ -194,6 +194,9 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
         note("vezuzada-scan skipped: %s is missing (build target vezuzada-scan, or give --scan / VZ_SCAN)" % scan)
     out = os.path.join(work, "floor.txt")
     cmds.append(Command("floor (C)", [floor, corpus, out], corpus, count, out))
+    out = os.path.join(work, "floor-writeouts.txt")
+    cmds.append(Command("floor, 128-byte write-outs (C)", [floor, "--writeouts", corpus, out],
+                        corpus, count, out))
 
     peers = []
     if os.path.exists(PYTHON):
@@ -304,7 +307,8 @@ def main():
     print("page cache warmed: %.0f MB read" % (warmed / 1e6), flush=True)
 
     cmds = make_commands(args, floor, corpus, count, peer_dir, peer_count, args.work)
-    floor_cmd = next(c for c in cmds if c.name.startswith("floor"))
+    floor_cmd = next(c for c in cmds if c.name == "floor (C)")
+    writeouts_cmd = next(c for c in cmds if c.name.startswith("floor, 128"))
 
     # A first, untimed run of each: it warms the programs themselves and checks that they work.
     for c in cmds:
@@ -325,7 +329,7 @@ def main():
             if c.failed:
                 continue
             ok = c.run(args.work)
-            times.append("%s %s" % (c.name.split()[0], ("%.3fs" % c.wall[-1]) if ok else "FAILED"))
+            times.append("%s %s" % (c.name.split(" (")[0], ("%.3fs" % c.wall[-1]) if ok else "FAILED"))
         print("round %d/%d: %s" % (r + 1, args.rounds, ", ".join(times)), flush=True)
     print("load average after: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
 
@@ -346,6 +350,11 @@ def main():
         cpu = statistics.median(scan_cmd.cpu) / statistics.median(floor_cmd.cpu)
         print("vezuzada-scan / floor, median times: %.2f (target: at most 1.50); median CPU times: %.2f"
               % (ratio, cpu))
+        if not writeouts_cmd.failed:
+            ratio = statistics.median(scan_cmd.wall) / statistics.median(writeouts_cmd.wall)
+            cpu = statistics.median(scan_cmd.cpu) / statistics.median(writeouts_cmd.cpu)
+            print("vezuzada-scan / floor with the report's write-outs, median times: %.2f (target: at most"
+                  " 1.15); median CPU times: %.2f" % (ratio, cpu))
     csv_cmd = next((c for c in cmds if c.name == "vezuzada-scan-csv"), None)
     if csv_cmd is not None and not csv_cmd.failed and not floor_cmd.failed and csv_cmd.wall:
         print("vezuzada-scan --format csv / floor, median times: %.2f (target: at most 1.30)"

@@ -116,6 +116,24 @@ class TerminalHost : public vz::ScanHost {
   bool shown_ = false;
 };
 
+/// A name as the terminal may show it: control bytes become "?".
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+/// The line after a stop's message: the entry being worked on and the reason.
+void ExplainStop(const vz::ScanResult& result) {
+  std::string line = "vezuzada-scan : ";
+  if (!result.entry.empty()) line += "arrêt sur « " + Printable(result.entry) + " »";
+  if (!result.entry.empty() && !result.reason.empty()) line += " : ";
+  line += result.reason.empty() && result.entry.empty() ? "arrêt à la fermeture du rapport"
+                                                        : Printable(result.reason);
+  std::cerr << line << '\n' << std::flush;
+}
+
 int Usage(const char* problem) {
   if (problem != nullptr) std::cerr << "vezuzada-scan : " << problem << '\n';
   std::cerr << kUsage << "« vezuzada-scan --help » en dit plus.\n";
@@ -150,7 +168,7 @@ bool ResolveDirectory(const char* given, std::string* text) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is an I/O error of the report
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a full disk, not a death
 
   static const option kOptions[] = {{"yes", no_argument, nullptr, 'y'},
                                     {"output", required_argument, nullptr, 'o'},
@@ -211,17 +229,22 @@ int main(int argc, char** argv) {
   request.listing = table.listing;
   if (!ResolveDirectory(argv[optind], &request.directory)) return kExitUsage;
   if (output == "-") {
+    // A reader that goes away ends the command at once, as it ends any filter.
+    std::signal(SIGPIPE, SIG_DFL);
     request.reportFd = STDOUT_FILENO;
   } else {
+    std::signal(SIGPIPE, SIG_IGN);  // a report FIFO without reader is an I/O error
     request.reportName = output;
   }
 
   TerminalHost host(assumeYes, output);
   if (table.format != vz::TableOptions::Format::kReport) return vz::RunTableScan(table, request, host);
-  switch (vz::RunScan(request, host).outcome) {
+  const vz::ScanResult result = vz::RunScan(request, host);
+  switch (result.outcome) {
     case vz::ScanResult::Outcome::kDeclined:
       return kExitDeclined;
     case vz::ScanResult::Outcome::kStopped:
+      ExplainStop(result);
       return kExitStopped;
     case vz::ScanResult::Outcome::kFinished:
       break;

@@ -2,6 +2,7 @@
 #include "cli/table_output.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include "scan/font_record.h"
 #include "scan/io_error.h"
 #include "scan/name_text.h"
-#include "scan/report_file.h"
 #include "scan/row_text.h"
 
 namespace vz {
@@ -20,6 +20,27 @@ namespace {
 /// Rows are written out once about this many bytes wait.
 constexpr std::size_t kWriteLimit = 64 * 1024;
 constexpr std::size_t kProgressEvery = 64;
+
+/// Writes all of `size` bytes, going on after partial writes and interruptions;
+/// false with errno set if the system refused.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pfd{fd, POLLOUT, 0};  // a non-blocking standard output
+      ::poll(&pfd, 1, -1);
+    } else {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
+}
 
 /// "The output exists": it can be stat'ed and is not a directory, or it is a
 /// symbolic link, dangling or not.

@@ -12,6 +12,10 @@ namespace vz {
 struct Field16 {
   std::uint8_t raw[2];
 };
+/// A 16-bit field that the format declares signed (two's complement).
+struct FieldS16 {
+  std::uint8_t raw[2];
+};
 struct Field32 {
   std::uint8_t raw[4];
 };
@@ -26,6 +30,11 @@ inline void ToHost16(Field16& f) {
   std::memcpy(f.raw, &host, sizeof host);
 }
 
+inline void ToHost16(FieldS16& f) {
+  const std::uint16_t host = static_cast<std::uint16_t>(std::uint16_t{f.raw[0]} << 8 | f.raw[1]);
+  std::memcpy(f.raw, &host, sizeof host);
+}
+
 /// Converts a big-endian 32-bit field in place to b0*2^24 + b1*2^16 + b2*2^8 + b3.
 inline void ToHost32(Field32& f) {
   const std::uint32_t host = std::uint32_t{f.raw[0]} << 24 | std::uint32_t{f.raw[1]} << 16 |
@@ -36,6 +45,11 @@ inline void ToHost32(Field32& f) {
 /// The value of a field already converted to host order.
 inline std::uint16_t HostValue(const Field16& f) {
   std::uint16_t v;
+  std::memcpy(&v, f.raw, sizeof v);
+  return v;
+}
+inline std::int16_t HostValue(const FieldS16& f) {
+  std::int16_t v;
   std::memcpy(&v, f.raw, sizeof v);
   return v;
 }

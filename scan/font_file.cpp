@@ -11,28 +11,44 @@
 namespace vz {
 namespace {
 
-/// Reads up to n bytes at offset, going on after partial reads, until n bytes
-/// or the end of the file. -1 with errno set if the first call fails.
-ssize_t ReadAt(int fd, std::uint8_t* dst, std::size_t n, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pread(fd, dst + done, n - done, static_cast<off_t>(offset + done));
+struct ReadResult {
+  std::size_t count = 0;
+  bool ended = false;  ///< the file ended before n bytes
+  int err = 0;         ///< the system refused, after `count` bytes
+};
+
+/// Reads up to n bytes at offset, going on after partial reads and
+/// interruptions, until n bytes, the end of the file or a failure. A read
+/// that reaches `size`, the file's size when it was opened (-1: unknown), is
+/// taken as the end without asking the system once more.
+ReadResult ReadAt(const PreadFunction& pread, int fd, std::uint8_t* dst, std::size_t n,
+                  std::int64_t offset, std::int64_t size) {
+  ReadResult result;
+  while (result.count < n) {
+    void* to = dst + result.count;
+    const std::size_t want = n - result.count;
+    const off_t at = static_cast<off_t>(offset + static_cast<std::int64_t>(result.count));
+    const ssize_t r = pread ? pread(fd, to, want, at) : ::pread(fd, to, want, at);
     if (r > 0) {
-      done += static_cast<std::size_t>(r);
+      result.count += static_cast<std::size_t>(r);
+      if (result.count < n && size >= 0 && offset + static_cast<std::int64_t>(result.count) >= size) {
+        result.ended = true;
+        break;
+      }
     } else if (r == 0) {
+      result.ended = true;
       break;
-    } else if (errno == EINTR) {
-      continue;
-    } else {
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    } else if (errno != EINTR) {
+      result.err = errno;
+      break;
     }
   }
-  return static_cast<ssize_t>(done);
+  return result;
 }
 
 }  // namespace
 
-FontFile::FontFile(PendingIoError& io) : io_(io) {
+FontFile::FontFile(PendingIoError& io, PreadFunction pread) : io_(io), pread_(std::move(pread)) {
   for (Window& w : windows_) w.bytes.reset(new std::uint8_t[kWindowSize]);
 }
 
@@ -54,7 +70,7 @@ void FontFile::Open(int dirFd, const char* name, Kind kind) {
     // Devices and FIFOs are never opened, so that none of them can hang the scan.
     struct stat st;
     if (::fstatat(dirFd, name, &st, 0) != 0) {
-      io_.Set(IoCodeFromErrno(errno));
+      io_.SetErrno(errno, IoFile::kFont);
       return;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -64,11 +80,11 @@ void FontFile::Open(int dirFd, const char* name, Kind kind) {
   }
   const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    io_.Set(IoCodeFromErrno(errno));
+    io_.SetErrno(errno, IoFile::kFont);
     return;
   }
   if (::fstat(fd, &status_) != 0) {
-    io_.Set(IoCodeFromErrno(errno));
+    io_.SetErrno(errno, IoFile::kFont);
     ::close(fd);
     return;
   }
@@ -78,64 +94,66 @@ void FontFile::Open(int dirFd, const char* name, Kind kind) {
     return;
   }
   fd_ = fd;
+  size_ = status_.st_size;
+}
+
+std::size_t FontFile::FromWindows(std::int64_t at, std::uint8_t* out, std::size_t want) {
+  for (int i = 1; i >= 0; --i) {
+    const Window& w = windows_[i];
+    if (at < w.start || at >= w.start + static_cast<std::int64_t>(w.length)) continue;
+    const std::size_t offset = static_cast<std::size_t>(at - w.start);
+    const std::size_t take = std::min(want, w.length - offset);
+    std::memcpy(out, w.bytes.get() + offset, take);
+    recent_ = i;
+    return take;
+  }
+  return 0;
 }
 
 std::size_t FontFile::Read(void* dst, std::size_t n) {
+  hitEnd_ = false;
   if (fd_ < 0) {
     io_.Set(kIoNotOpen);
     return 0;
   }
   auto* out = static_cast<std::uint8_t*>(dst);
   std::size_t done = 0;
+  int err = 0;
   while (done < n) {
     const std::int64_t at = position_ + static_cast<std::int64_t>(done);
     const std::size_t want = n - done;
     if (windowed_) {
-      int hit = -1;
-      for (int i = 0; i < 2; ++i) {
-        const Window& w = windows_[i];
-        if (at >= w.start && at < w.start + static_cast<std::int64_t>(w.length)) hit = i;
-      }
-      if (hit >= 0) {
-        const Window& w = windows_[hit];
-        const std::size_t offset = static_cast<std::size_t>(at - w.start);
-        const std::size_t take = std::min(want, w.length - offset);
-        std::memcpy(out + done, w.bytes.get() + offset, take);
+      if (const std::size_t take = FromWindows(at, out + done, want)) {
         done += take;
-        recent_ = hit;
         continue;
       }
+      if (end_ >= 0 && at >= end_) break;
     }
-    if (windowed_ && end_ >= 0 && at >= end_) break;
-    if (!windowed_ || want >= kWindowSize) {
-      const ssize_t r = ReadAt(fd_, out + done, want, at);
-      if (r < 0) {
-        position_ += static_cast<std::int64_t>(done);
-        io_.Set(IoCodeFromErrno(errno));
-        return done;
-      }
-      done += static_cast<std::size_t>(r);
-      if (static_cast<std::size_t>(r) < want) {
-        if (windowed_) end_ = at + r;
-        break;
-      }
-      continue;
+    if (!windowed_ || want >= kWindowSize) {  // straight into the destination
+      const ReadResult r = ReadAt(pread_, fd_, out + done, want, at, windowed_ ? size_ : -1);
+      done += r.count;
+      err = r.err;
+      if (windowed_ && r.ended) end_ = at + static_cast<std::int64_t>(r.count);
+      break;
     }
     Window& w = windows_[1 - recent_];
-    const ssize_t r = ReadAt(fd_, w.bytes.get(), kWindowSize, at);
-    if (r < 0) {
-      position_ += static_cast<std::int64_t>(done);
-      io_.Set(IoCodeFromErrno(errno));
-      return done;
-    }
+    const ReadResult r = ReadAt(pread_, fd_, w.bytes.get(), kWindowSize, at, size_);
     w.start = at;
-    w.length = static_cast<std::size_t>(r);
+    w.length = r.count;
     recent_ = 1 - recent_;
-    if (w.length < kWindowSize) end_ = at + r;
-    if (r == 0) break;
+    if (r.ended) end_ = at + static_cast<std::int64_t>(r.count);
+    err = r.err;
+    if (r.count == 0) break;
   }
   position_ += static_cast<std::int64_t>(done);
-  if (done < n) io_.Set(kIoReadShort);
+  if (done < n) {
+    if (err != 0) {
+      io_.SetErrno(err, IoFile::kFont);
+    } else {
+      io_.Set(kIoReadShort);
+      hitEnd_ = true;
+    }
+  }
   return done;
 }
 
@@ -156,7 +174,7 @@ void FontFile::Close() {
     io_.Set(kIoNotOpen);
     return;
   }
-  if (::close(fd_) != 0 && errno != EINTR) io_.Set(IoCodeFromErrno(errno));
+  if (::close(fd_) != 0 && errno != EINTR) io_.SetErrno(errno, IoFile::kFont);
   fd_ = -1;
 }
 

@@ -6,11 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "scan/io_error.h"
 
 namespace vz {
+
+/// The system call that reads the font file; tests make reads fail through it.
+using PreadFunction = std::function<ssize_t(int fd, void* dst, std::size_t n, off_t offset)>;
 
 /// An open font file, read only. Read, seek and position never raise: a
 /// failure sets the pending I/O error (100 for a read that comes short) and
@@ -32,7 +36,7 @@ class FontFile {
 
   static constexpr std::size_t kWindowSize = 4096;
 
-  explicit FontFile(PendingIoError& io);
+  explicit FontFile(PendingIoError& io, PreadFunction pread = {});
   ~FontFile();
   FontFile(const FontFile&) = delete;
   FontFile& operator=(const FontFile&) = delete;
@@ -48,8 +52,12 @@ class FontFile {
   void DisableWindow() { windowed_ = false; }
 
   /// Reads n bytes at the position into dst and advances by the bytes read,
-  /// which it returns. Fewer bytes than asked leave code 100.
+  /// which it returns. Fewer bytes than asked leave code 100, or the system's
+  /// code when the system refused.
   std::size_t Read(void* dst, std::size_t n);
+  /// True when the last read came short because the file ended there: every
+  /// later read at or past the position comes short as well.
+  bool HitEnd() const { return hitEnd_; }
   /// Moves to an absolute position; a negative one fails with code 131 and
   /// leaves the position where it was. A position past the end is accepted.
   void Seek(std::int32_t position);
@@ -57,7 +65,11 @@ class FontFile {
   void Close();
 
  private:
+  /// Copies what a window holds at `at`; 0 when no window holds it.
+  std::size_t FromWindows(std::int64_t at, std::uint8_t* out, std::size_t want);
+
   PendingIoError& io_;
+  PreadFunction pread_;
   int fd_ = -1;
   struct stat status_ {};
   std::int64_t position_ = 0;
@@ -69,7 +81,9 @@ class FontFile {
   };
   Window windows_[2];
   int recent_ = 0;  ///< the window that served the last read; a refill takes the other
-  std::int64_t end_ = -1;  ///< the file's end once a read has met it, else -1
+  std::int64_t size_ = -1;  ///< the size that fstat() gave at the open
+  std::int64_t end_ = -1;   ///< the file's end once a read has met it, else -1
+  bool hitEnd_ = false;
 };
 
 }  // namespace vz

@@ -371,7 +371,8 @@ void FaceReader::Os2(const TableBytes& t) {
   const std::uint16_t version = HostValue(rec.version);
   std::size_t column = kFirstFontColumn + 4;
   const auto has = [&](std::size_t offset, std::size_t n) { return offset + n <= held; };
-  const auto put16 = [&](const Field16& f, bool isSigned) {
+  // The sign is the field's in the OpenType tables (fsType is unsigned there).
+  const auto put16 = [&](const auto& f, bool isSigned) {
     const std::size_t offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(&f) -
                                                         reinterpret_cast<const std::uint8_t*>(&rec));
     Cell& cell = row_[column++];
@@ -396,7 +397,7 @@ void FaceReader::Os2(const TableBytes& t) {
   put16(rec.usWeightClass, false);
   put16(rec.usWidthClass, false);
   put16(rec.fsType, false);
-  for (const Field16* f : {&rec.ySubscriptXSize, &rec.ySubscriptYSize, &rec.ySubscriptXOffset,
+  for (const FieldS16* f : {&rec.ySubscriptXSize, &rec.ySubscriptYSize, &rec.ySubscriptXOffset,
                            &rec.ySubscriptYOffset, &rec.ySuperscriptXSize, &rec.ySuperscriptYSize,
                            &rec.ySuperscriptXOffset, &rec.ySuperscriptYOffset, &rec.yStrikeoutSize,
                            &rec.yStrikeoutPosition}) {

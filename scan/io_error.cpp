@@ -31,12 +31,19 @@ int IoCodeFromErrno(int err) {
       return 32;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return kIoDiskFull;
     case EIO:
       return 1117;
     default:
       return 31;
   }
+}
+
+void PendingIoError::SetErrno(int err, IoFile file) {
+  code_ = IoCodeFromErrno(err);
+  errno_ = err;
+  file_ = file;
 }
 
 std::string IoMessage(int code) {

@@ -14,18 +14,37 @@ inline constexpr int kIoNotOpen = 103;       ///< an operation on a file that is
 inline constexpr int kIoNegativeSeek = 131;  ///< a seek to a negative position
 inline constexpr int kIoAccessDenied = 5;    ///< also: not a regular file, a read-only report
 
+/// Which file a system failure concerns, for the words that explain a stop.
+enum class IoFile { kNone, kFont, kReport, kDirectory };
+
 /// One error code for a whole scan. File operations never look at it before
 /// they run: a failing operation replaces whatever is pending, and work goes on.
 class PendingIoError {
  public:
-  /// Records a failure; the newest failure replaces the older one.
-  void Set(int code) { code_ = code; }
+  /// Records a failure of the program's own; the newest failure replaces the older one.
+  void Set(int code) {
+    code_ = code;
+    errno_ = 0;
+    file_ = IoFile::kNone;
+  }
+  /// Records a failed system call by its errno, and the file it concerns.
+  void SetErrno(int err, IoFile file);
   /// Returns the pending code and clears it: after a font file is opened, and at a stop.
-  int Take() { return std::exchange(code_, 0); }
+  int Take() {
+    errno_ = 0;
+    file_ = IoFile::kNone;
+    return std::exchange(code_, 0);
+  }
   int code() const { return code_; }
+  /// The errno behind the pending code when a system call set it, else 0.
+  int systemErrno() const { return errno_; }
+  /// The file of that system call.
+  IoFile file() const { return file_; }
 
  private:
   int code_ = 0;
+  int errno_ = 0;
+  IoFile file_ = IoFile::kNone;
 };
 
 /// The I/O check: true when nothing is pending, false when the scan must stop.

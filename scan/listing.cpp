@@ -40,13 +40,13 @@ struct DirName {
 };
 
 /// Reads every name of the folder `fd` (which it closes) but "." and "..";
-/// returns 0 or the code of the failure, also of one part way.
+/// returns 0 or the errno of the failure, also of one part way.
 int ReadNames(int fd, std::vector<DirName>* names) {
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
-    const int code = IoCodeFromErrno(errno);
+    const int err = errno;
     ::close(fd);
-    return code;
+    return err;
   }
   for (;;) {
     errno = 0;
@@ -58,7 +58,7 @@ int ReadNames(int fd, std::vector<DirName>* names) {
   }
   const int err = errno;
   ::closedir(dir);
-  return err != 0 ? IoCodeFromErrno(err) : 0;
+  return err;
 }
 
 /// Whether `name` is one of the entries the options ask for.
@@ -74,17 +74,17 @@ class Walker {
       : top_(top), options_(options), entries_(entries) {}
 
   /// Lists the folder `fd` (closed here), whose path relative to the top is
-  /// `prefix` ("" or "sub/"); returns 0 or the code of its own failure.
+  /// `prefix` ("" or "sub/"); returns 0 or the errno of its own failure.
   int Walk(int fd, const std::string& prefix) {
     std::vector<DirName> names;
-    if (const int code = ReadNames(fd, &names); code != 0) return code;
+    if (const int err = ReadNames(fd, &names); err != 0) return err;
     std::sort(names.begin(), names.end(),
               [](const DirName& a, const DirName& b) { return ListsBefore(a.name, b.name); });
     for (const DirName& n : names) {
       const std::string path = prefix + n.name;
       const bool wanted = Wanted(options_, n.name);
       if (!options_.recursive || !IsFolder(path, n.type)) {
-        if (wanted) entries_->push_back({path, KindOf(n.type), 0});
+        if (wanted) entries_->push_back({path, KindOf(n.type), 0, 0});
         continue;
       }
       // Opened by its path from the top, as the scan opens the entries, and
@@ -92,13 +92,13 @@ class Walker {
       const int sub = ::openat(top_, path.c_str(),
                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       const std::size_t at = entries_->size();
-      const int code = sub < 0 ? IoCodeFromErrno(errno) : Walk(sub, path + "/");
-      if (code != 0) {
+      const int err = sub < 0 ? errno : Walk(sub, path + "/");
+      if (err != 0) {
         entries_->resize(at);  // what a failing folder gave is not kept, its row says why
-        entries_->push_back({path, FontFile::Kind::kNotRegular, code});
+        entries_->push_back({path, FontFile::Kind::kNotRegular, IoCodeFromErrno(err), err});
       } else if (wanted) {
         entries_->insert(entries_->begin() + static_cast<std::ptrdiff_t>(at),
-                         {path, FontFile::Kind::kNotRegular, 0});
+                         {path, FontFile::Kind::kNotRegular, 0, 0});
       }
     }
     return 0;
@@ -221,27 +221,33 @@ bool ListsBefore(std::string_view a, std::string_view b) {
 int Listing::Open(const std::string& directory, const ListingOptions& options) {
   Release();
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return IoCodeFromErrno(errno);
+  if (fd < 0) return Fail(errno);
   // The walk reads through its own descriptor, so that fd_ stays usable for the entries.
   const int walkFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (walkFd < 0) {
-    const int code = IoCodeFromErrno(errno);
+    const int err = errno;
     ::close(fd);
-    return code;
+    return Fail(err);
   }
   Walker walker(fd, options, &entries_);
-  if (const int code = walker.Walk(walkFd, ""); code != 0) {
+  if (const int err = walker.Walk(walkFd, ""); err != 0) {
     entries_.clear();
     ::close(fd);
-    return code;
+    return Fail(err);
   }
   fd_ = fd;
   return 0;
 }
 
+int Listing::Fail(int err) {
+  failedErrno_ = err;
+  return IoCodeFromErrno(err);
+}
+
 void Listing::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  failedErrno_ = 0;
   entries_.clear();
 }
 

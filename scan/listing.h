@@ -27,6 +27,8 @@ struct ListedEntry {
   FontFile::Kind kind = FontFile::Kind::kUnknown;
   /// A subfolder that could not be listed: its code (IoCodeFromErrno); else 0.
   int error = 0;
+  /// The errno behind `error`, for the system's reason.
+  int failedErrno = 0;
 };
 
 /// True for a name that ends with ".ttf", letters compared without regard to
@@ -57,13 +59,19 @@ class Listing {
   /// entry. An empty result is 0. A subfolder that cannot be listed in a
   /// recursive walk is one entry with its code in `error`; the walk goes on.
   int Open(const std::string& directory, const ListingOptions& options = {});
+  /// The errno of that failure.
+  int failedErrno() const { return failedErrno_; }
   /// The directory, for opening entries relative to it; -1 when not open.
   int fd() const { return fd_; }
   const std::vector<ListedEntry>& entries() const { return entries_; }
   void Release();
 
  private:
+  /// Returns the code of `err` and keeps it.
+  int Fail(int err);
+
   int fd_ = -1;
+  int failedErrno_ = 0;
   std::vector<ListedEntry> entries_;
 };
 

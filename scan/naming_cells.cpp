@@ -100,6 +100,9 @@ void WriteNamingCells(FontFile& font, std::uint32_t nameOffset, ReportFile& repo
     font.Read(&record, sizeof record);
     ConvertRecord(record);
     OfferNameRecord(kept, record);
+    // Past the end of the file every further record reads as zeros, of name
+    // ID 0, and leaves the same code 100: the records can end here.
+    if (font.HitEnd()) break;
   }
 
   std::array<char, kStringBufferSize> buffer;

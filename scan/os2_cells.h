@@ -12,23 +12,23 @@
 namespace vz {
 
 /// The first 86 bytes of the 'OS/2' table, in the layout of its version 1,
-/// whatever the table's own version and length.
+/// whatever the table's own version and length. FieldS16 fields are signed.
 struct OS2Record {
   Field16 version;              // 0
-  Field16 xAvgCharWidth;        // 2: signed
+  FieldS16 xAvgCharWidth;       // 2
   Field16 usWeightClass;        // 4
   Field16 usWidthClass;         // 6
-  Field16 fsType;               // 8: signed
-  Field16 ySubscriptXSize;      // 10: signed
-  Field16 ySubscriptYSize;      // 12: signed
-  Field16 ySubscriptXOffset;    // 14: signed
-  Field16 ySubscriptYOffset;    // 16: signed
-  Field16 ySuperscriptXSize;    // 18: signed
-  Field16 ySuperscriptYSize;    // 20: signed
-  Field16 ySuperscriptXOffset;  // 22: signed
-  Field16 ySuperscriptYOffset;  // 24: signed
-  Field16 yStrikeoutSize;       // 26: signed
-  Field16 yStrikeoutPosition;   // 28: signed
+  FieldS16 fsType;              // 8
+  FieldS16 ySubscriptXSize;     // 10
+  FieldS16 ySubscriptYSize;     // 12
+  FieldS16 ySubscriptXOffset;   // 14
+  FieldS16 ySubscriptYOffset;   // 16
+  FieldS16 ySuperscriptXSize;   // 18
+  FieldS16 ySuperscriptYSize;   // 20
+  FieldS16 ySuperscriptXOffset; // 22
+  FieldS16 ySuperscriptYOffset; // 24
+  FieldS16 yStrikeoutSize;      // 26
+  FieldS16 yStrikeoutPosition;  // 28
   std::uint8_t sFamilyClass[2];  // 30: class, then subclass
   std::uint8_t panose[10];       // 32: bFamilyType to bXHeight
   Field32 ulUnicodeRange1;      // 42: bits 0-31, not 4-aligned
@@ -39,9 +39,9 @@ struct OS2Record {
   Field16 fsSelection;          // 62
   Field16 usFirstCharIndex;     // 64
   Field16 usLastCharIndex;      // 66
-  Field16 sTypoAscender;        // 68: signed
-  Field16 sTypoDescender;       // 70: signed
-  Field16 sTypoLineGap;         // 72: signed
+  FieldS16 sTypoAscender;       // 68
+  FieldS16 sTypoDescender;      // 70
+  FieldS16 sTypoLineGap;        // 72
   Field16 usWinAscent;          // 74
   Field16 usWinDescent;         // 76
   Field32 ulCodePageRange1;     // 78: bits 0-31
@@ -52,9 +52,6 @@ static_assert(offsetof(OS2Record, sFamilyClass) == 30);
 static_assert(offsetof(OS2Record, ulUnicodeRange1) == 42);
 static_assert(offsetof(OS2Record, achVendID) == 58);
 static_assert(offsetof(OS2Record, ulCodePageRange2) == 82);
-
-/// Appends a 16-bit value as 16 characters "0" or "1", bit 15 first.
-void WriteBits16(ReportFile& report, std::uint16_t value);
 
 /// Appends the 42 OS/2 cells, or "OS/2 Table Missing !!!!!" with no bar.
 /// Runs the I/O check after every cell (and after the marker); returns false

@@ -12,13 +12,15 @@
 #include <cstring>
 
 namespace vz {
+namespace {
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
+/// Writes all of `size` bytes to `fd`, going on after partial writes and
+/// interruptions. False with errno set if the system refused.
+bool WriteAll(const WriteFunction& write, int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
+    const ssize_t n = write ? write(fd, data, size) : ::write(fd, data, size);
     if (n > 0) {
-      p += n;
+      data += n;
       size -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -33,60 +35,69 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+}  // namespace
+
+ReportFile::ReportFile(PendingIoError& io, WriteFunction write)
+    : io_(io), write_(std::move(write)) {}
+
 ReportFile::~ReportFile() {
   if (fd_ >= 0 && ownsFd_) ::close(fd_);
 }
 
 void ReportFile::Create(const std::string& name) {
-  // A file without any write permission bit is read-only, also for root.
+  createErrno_ = 0;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   struct stat st;
-  if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    io_.Set(kIoAccessDenied);
-    return;
+  if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+    flags |= O_EXCL;  // nothing there: a link slipped in meanwhile fails the open
+  } else {
+    flags |= O_TRUNC;
+    // A file without any write permission bit is read-only, also for root.
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      createErrno_ = EACCES;
+      io_.SetErrno(EACCES, IoFile::kReport);
+      return;
+    }
   }
   // Non-blocking, so that a FIFO without a reader is refused instead of waited for.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                        0666);
+  const int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) {
-    io_.Set(IoCodeFromErrno(errno));
+    createErrno_ = errno;
+    io_.SetErrno(errno, IoFile::kReport);
     return;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  Attach(fd, true);
+}
+
+void ReportFile::Adopt(int fd) {
+  createErrno_ = 0;
+  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) {
+    createErrno_ = EBADF;
+    io_.SetErrno(EBADF, IoFile::kReport);
+    return;
+  }
+  Attach(fd, false);
+}
+
+void ReportFile::Attach(int fd, bool owns) {
+  struct stat st;
   if (::fstat(fd, &st) == 0) {
-    regular_ = S_ISREG(st.st_mode);
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
   fd_ = fd;
-  ownsFd_ = true;
-  count_ = 0;
-}
-
-void ReportFile::Adopt(int fd) {
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    io_.Set(IoCodeFromErrno(fd < 0 ? EBADF : errno));
-    return;
-  }
-  regular_ = S_ISREG(st.st_mode);
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
-  fd_ = fd;
-  ownsFd_ = false;
+  ownsFd_ = owns;
   count_ = 0;
 }
 
 bool ReportFile::WriteOut() {
   const std::size_t n = count_;
   count_ = 0;
-  if (staging_) {
-    stage_.append(buffer_, n);
-    return true;
-  }
-  if (!WriteAll(fd_, buffer_, n)) {
-    io_.Set(IoCodeFromErrno(errno));
+  if (!WriteAll(write_, fd_, buffer_, n)) {
+    io_.SetErrno(errno, IoFile::kReport);
     return false;
   }
   return true;
@@ -107,7 +118,13 @@ void ReportFile::AppendText(std::string_view text) {
   }
 }
 
-void ReportFile::AppendChar(char c) { AppendText(std::string_view(&c, 1)); }
+void ReportFile::AppendChar(char c) {
+  if (fd_ >= 0 && count_ + 1 < kBufferSize) {
+    buffer_[count_++] = c;
+    return;
+  }
+  AppendText(std::string_view(&c, 1));
+}
 
 void ReportFile::AppendInt(std::int64_t value) {
   char digits[24];
@@ -128,38 +145,10 @@ void ReportFile::Close() {
     io_.Set(kIoNotOpen);
     return;
   }
-  if (staging_ && !CommitStage()) io_.Set(IoCodeFromErrno(errno));
   if (count_ > 0) WriteOut();
-  if (ownsFd_ && ::close(fd_) != 0 && errno != EINTR) io_.Set(IoCodeFromErrno(errno));
+  if (ownsFd_ && ::close(fd_) != 0 && errno != EINTR) io_.SetErrno(errno, IoFile::kReport);
   fd_ = -1;
   ownsFd_ = false;
-}
-
-ReportFile::StageMark ReportFile::BeginStage() {
-  StageMark mark;
-  mark.fileOffset = ::lseek(fd_, 0, SEEK_CUR);
-  mark.count = count_;
-  std::memcpy(mark.buffer, buffer_, count_);
-  stage_.clear();
-  staging_ = mark.fileOffset >= 0;
-  return mark;
-}
-
-bool ReportFile::CommitStage() {
-  staging_ = false;
-  const bool ok = WriteAll(fd_, stage_.data(), stage_.size());
-  stage_.clear();
-  return ok;
-}
-
-void ReportFile::RollBack(const StageMark& mark) {
-  staging_ = false;
-  stage_.clear();
-  // Should the truncation fail, the redo still overwrites from the mark on.
-  [[maybe_unused]] const int truncated = ::ftruncate(fd_, mark.fileOffset);
-  ::lseek(fd_, mark.fileOffset, SEEK_SET);
-  count_ = mark.count;
-  std::memcpy(buffer_, mark.buffer, mark.count);
 }
 
 }  // namespace vz

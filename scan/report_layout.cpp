@@ -25,9 +25,18 @@ const std::string_view kColumnTitles[49] = {
     "ulCodePageRange2",
 };
 
+void AppendNameText(ReportFile& report, std::string_view name) {
+  for (std::size_t at; (at = name.find_first_of("|\r\n")) != std::string_view::npos;) {
+    report.AppendText(name.substr(0, at));
+    report.AppendChar('\\');
+    name.remove_prefix(at + 1);
+  }
+  report.AppendText(name);
+}
+
 void WriteFirstLine(ReportFile& report, std::string_view directory) {
   report.AppendText(kFirstLinePrefix);
-  report.AppendText(directory);
+  AppendNameText(report, directory);
   report.EndLine();
 }
 

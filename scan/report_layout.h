@@ -18,6 +18,11 @@ inline constexpr std::string_view kOpenErrorText =
 /// The 49 column titles, in order.
 extern const std::string_view kColumnTitles[49];
 
+/// Appends a file or directory name as the report shows it: each "|", carriage
+/// return and line feed byte becomes "\", so that a name never breaks a cell
+/// or a row.
+void AppendNameText(ReportFile& report, std::string_view name);
+
 /// "Exploration du répertoire : ", the directory's text, the line end.
 void WriteFirstLine(ReportFile& report, std::string_view directory);
 /// The 49 titles, each followed by "|", then the line end.

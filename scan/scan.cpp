@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "scan/font_file.h"
 #include "scan/io_error.h"
@@ -20,32 +22,30 @@
 namespace vz {
 namespace {
 
-/// Rows are staged until about this many bytes wait for the disk.
-constexpr std::size_t kStageLimit = 64 * 1024;
 /// The host hears of the progress after this many rows.
 constexpr std::size_t kProgressEvery = 64;
 
-/// "The report exists": the name can be stat'ed and is not a directory.
+/// "The report exists": a symbolic link, dangling or not, or a name that can
+/// be stat'ed and is not a directory.
 bool ReportExists(const std::string& name) {
   struct stat st;
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (::lstat(name.c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode);
 }
 
 class Scanner {
  public:
   Scanner(const ScanRequest& request, ScanHost& host)
-      : request_(request), host_(host), report_(io_), font_(io_) {}
+      : request_(request), host_(host), report_(io_, request.reportWrite), font_(io_) {}
 
   ScanResult Run();
 
  private:
-  enum class RowEnd { kNext, kStop, kUnstaged };
-
-  RowEnd Row(const ListedEntry& entry, bool staged);
-  /// Writes every listed entry's row; false at a stop, with the code pending.
-  bool Rows();
+  /// Writes one entry's row; false at a stop, with the code pending.
+  bool Row(const ListedEntry& entry);
   void AppendDate(const ListedEntry& entry);
-  ScanResult Stop();
+  ScanResult Stop(std::string entry);
+  std::string Reason(int code, int err, IoFile file) const;
 
   const ScanRequest& request_;
   ScanHost& host_;
@@ -54,13 +54,12 @@ class Scanner {
   FontFile font_;
   Listing listing_;
   DateFormatter dates_;
-  std::size_t rows_ = 0;
 };
 
 ScanResult Scanner::Run() {
   if (request_.reportFd < 0 && ReportExists(request_.reportName) &&
       !host_.AskReplace(kReplaceCaption, kReplaceText)) {
-    return {ScanResult::Outcome::kDeclined, 0, 0};
+    return {ScanResult::Outcome::kDeclined, 0, {}, {}};
   }
   host_.SetStatus(kStatusStart);
   if (request_.reportFd >= 0) {
@@ -71,25 +70,52 @@ ScanResult Scanner::Run() {
   WriteFirstLine(report_, request_.directory);
   WriteHeaderLine(report_);
 
-  listing_.Open(request_.directory, request_.listing);  // a directory that cannot be listed yields no entry
-  const bool finished = Rows();
+  if (const int code = listing_.Open(request_.directory, request_.listing); code != 0) {
+    io_.SetErrno(listing_.failedErrno(), IoFile::kDirectory);
+    return Stop(request_.directory);
+  }
+  const std::vector<ListedEntry>& entries = listing_.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
+    if (!Row(entries[i])) return Stop(entries[i].name);
+  }
+  if (!entries.empty()) host_.Progress(entries.size(), entries.size());
   listing_.Release();
-  if (!finished) return Stop();
 
   report_.Close();
-  if (!IoCheck(io_)) return Stop();
+  if (!IoCheck(io_)) return Stop({});
   host_.SetStatus(kStatusEnd);
-  return {ScanResult::Outcome::kFinished, 0, rows_};
+  return {ScanResult::Outcome::kFinished, 0, {}, {}};
 }
 
-ScanResult Scanner::Stop() {
-  const int code = io_.Take();
-  listing_.Release();
-  if (font_.IsOpen()) font_.Close();
-  if (report_.IsOpen()) report_.Close();  // keeps every cell appended so far
-  io_.Take();
-  host_.ShowStop(IoMessage(code));
-  return {ScanResult::Outcome::kStopped, code, rows_};
+bool Scanner::Row(const ListedEntry& entry) {
+  AppendNameText(report_, entry.name);
+  report_.AppendChar('|');
+  font_.Open(listing_.fd(), entry.name.c_str(), entry.kind);
+  if (const int code = io_.Take(); code != 0) {
+    report_.AppendText(kOpenErrorText);
+    report_.AppendInt(code);
+    report_.AppendText("|-1|");
+    AppendDate(entry);
+    report_.Flush();
+  } else {
+    // The report itself, listed as a font, must be read as the disk holds it.
+    if (report_.Is(font_.Status().st_dev, font_.Status().st_ino)) font_.DisableWindow();
+    report_.AppendInt(font_.Status().st_size);
+    report_.AppendChar('|');
+    AppendDate(entry);
+    report_.Flush();
+    const TableOffsets offsets = LocateTables(font_);
+    WriteNamingCells(font_, offsets.nameOffset, report_);
+    if (!WriteOS2Cells(font_, offsets.os2Offset, report_, io_)) return false;
+  }
+  report_.EndLine();
+  if (!IoCheck(io_)) return false;
+  if (font_.IsOpen()) {
+    font_.Close();
+    if (!IoCheck(io_)) return false;
+  }
+  return true;
 }
 
 void Scanner::AppendDate(const ListedEntry& entry) {
@@ -103,85 +129,34 @@ void Scanner::AppendDate(const ListedEntry& entry) {
   report_.AppendChar('|');
 }
 
-Scanner::RowEnd Scanner::Row(const ListedEntry& entry, bool staged) {
-  report_.AppendText(entry.name);
-  report_.AppendChar('|');
-  font_.Open(listing_.fd(), entry.name.c_str(), entry.kind);
+ScanResult Scanner::Stop(std::string entry) {
+  const int err = io_.systemErrno();
+  const IoFile file = io_.file();
   const int code = io_.Take();
-  if (code != 0) {
-    report_.AppendText(kOpenErrorText);
-    report_.AppendInt(code);
-    report_.AppendChar('|');
-    report_.AppendText("-1|");
-    AppendDate(entry);
-    report_.Flush();
-  } else {
-    // The report itself, listed as a font, must be read as the disk holds it.
-    if (report_.Is(font_.Status().st_dev, font_.Status().st_ino)) {
-      if (staged) return RowEnd::kUnstaged;
-      font_.DisableWindow();
-    }
-    report_.AppendInt(font_.Status().st_size);
-    report_.AppendChar('|');
-    AppendDate(entry);
-    report_.Flush();
-    const TableOffsets offsets = LocateTables(font_);
-    WriteNamingCells(font_, offsets.nameOffset, report_);
-    if (!WriteOS2Cells(font_, offsets.os2Offset, report_, io_)) return RowEnd::kStop;
-  }
-  report_.EndLine();
-  if (!IoCheck(io_)) return RowEnd::kStop;
-  if (font_.IsOpen()) {
-    font_.Close();
-    if (!IoCheck(io_)) return RowEnd::kStop;
-  }
-  return RowEnd::kNext;
+  listing_.Release();
+  if (font_.IsOpen()) font_.Close();
+  if (report_.IsOpen()) report_.Close();  // keeps every cell appended so far
+  io_.Take();
+  host_.ShowStop(IoMessage(code));
+  return {ScanResult::Outcome::kStopped, code, std::move(entry), Reason(code, err, file)};
 }
 
-// Rows are written in staged runs: their write-outs reach the disk together,
-// at the end of the run. A run whose commit fails, or that meets the report
-// among the fonts, is undone and written again unstaged, which gives exactly
-// the bytes, errors and stop of a scan that writes each 128 bytes as they come.
-bool Scanner::Rows() {
-  const std::vector<ListedEntry>& entries = listing_.entries();
-  std::size_t next = 0;
-  std::size_t unstagedUpTo = 0;  // rows before this index are written unstaged
-  bool stageable = request_.stageWrites;
-  std::size_t told = 0;
-  while (next < entries.size()) {
-    if (next == 0 || next >= told + kProgressEvery) host_.Progress(told = next, entries.size());
-    if (!stageable || next < unstagedUpTo || !report_.CanStage() || !IoCheck(io_)) {
-      ++rows_;
-      if (Row(entries[next], false) == RowEnd::kStop) return false;
-      ++next;
-      continue;
-    }
-    const ReportFile::StageMark mark = report_.BeginStage();
-    std::size_t end = next;
-    RowEnd last = RowEnd::kNext;
-    while (end < entries.size() && report_.StagedBytes() < kStageLimit) {
-      last = Row(entries[end], true);
-      if (last != RowEnd::kNext) break;
-      ++end;
-    }
-    if (last != RowEnd::kUnstaged && report_.CommitStage()) {
-      rows_ += end - next + (last == RowEnd::kStop ? 1 : 0);
-      next = end;
-      if (last == RowEnd::kStop) return false;
-      continue;
-    }
-    // Undo the run and write it again unstaged.
-    if (font_.IsOpen()) font_.Close();
-    io_.Take();
-    report_.RollBack(mark);
-    if (last == RowEnd::kUnstaged) {
-      unstagedUpTo = end + 1;
-    } else {
-      stageable = false;
-    }
+std::string Scanner::Reason(int code, int err, IoFile file) const {
+  const std::string report = request_.reportFd >= 0 ? "sortie standard" : request_.reportName;
+  if (code == kIoNotOpen && report_.createErrno() != 0) {
+    return "rapport « " + report + " » non créé : " + std::strerror(report_.createErrno());
   }
-  if (!entries.empty()) host_.Progress(entries.size(), entries.size());
-  return true;
+  if (err == 0) return {};
+  switch (file) {
+    case IoFile::kReport:
+      return "rapport « " + report + " » : " + std::strerror(err);
+    case IoFile::kDirectory:
+      return "répertoire illisible : " + std::string(std::strerror(err));
+    case IoFile::kFont:
+    case IoFile::kNone:
+      break;
+  }
+  return std::strerror(err);
 }
 
 }  // namespace

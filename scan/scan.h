@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "scan/listing.h"
+#include "scan/report_file.h"
 
 namespace vz {
 
@@ -50,9 +51,8 @@ struct ScanRequest {
   /// (standard output) instead of `reportName`, and no question is asked.
   /// The descriptor is not closed.
   int reportFd = -1;
-  /// Lets write-outs of whole runs of rows reach the disk together (see
-  /// ReportFile). The report is the same either way; false is for comparisons.
-  bool stageWrites = true;
+  /// The system call that writes the report out; empty for write(2).
+  WriteFunction reportWrite;
   /// Which entries are listed (patterns, subfolders); by default "*.ttf" of
   /// the directory itself. A row's file-name cell is the entry's relative path.
   ListingOptions listing;
@@ -66,8 +66,14 @@ struct ScanResult {
     kStopped,   ///< an I/O check found an error; the message was shown
   };
   Outcome outcome = Outcome::kFinished;
-  int code = 0;               ///< the pending I/O error that stopped the scan
-  std::size_t rows = 0;       ///< rows started
+  int code = 0;  ///< the pending I/O error that stopped the scan
+  /// At a stop: the entry whose row was being written (its name as listed),
+  /// or the directory when the listing failed; empty otherwise.
+  std::string entry;
+  /// At a stop: the system's words for the failure and the file they concern
+  /// ("rapport « r.txt » : Permission denied"); empty for a code of the
+  /// program's own, such as a read beyond the end of a font.
+  std::string reason;
 };
 
 /// Runs one scan from the question to the end or to the stop.

@@ -16,6 +16,9 @@ TableOffsets LocateTables(FontFile& font) {
     ToHost32(record.offset);
     if (TagIs(record.tag, "name")) offsets.nameOffset = HostValue(record.offset);
     if (TagIs(record.tag, "OS/2")) offsets.os2Offset = HostValue(record.offset);
+    // Past the end of the file every further record reads as zeros, matches
+    // no tag and leaves the same code 100: the lookup can end here.
+    if (font.HitEnd()) break;
   }
   return offsets;
 }

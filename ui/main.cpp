@@ -3,10 +3,13 @@
 // the message loop until the program is asked to end.
 #include <QApplication>
 
+#include <csignal>
+
 #include "ui/form1.h"
 #include "ui/options_form.h"
 
 int main(int argc, char* argv[]) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a full disk, not a death
   QApplication application(argc, argv);
   TForm1 form1;
   Form1 = &form1;

@@ -27,11 +27,10 @@ struct Outcome {
   std::string out, err;
 };
 
-/// Runs vezuzada-scan with these arguments; standard input is `input` (a
-/// path), outputs go to files of `dir`.
-Outcome Scan(const TempDir& dir, std::vector<std::string> args, const char* input = "/dev/null",
-         std::vector<std::string> env = {}) {
-  args.insert(args.begin(), VZ_SCAN_PATH);
+/// Runs a program (args[0]); standard input is `input` (a path), outputs go
+/// to files of `dir`.
+Outcome RunProgram(const TempDir& dir, std::vector<std::string> args, const char* input,
+                   std::vector<std::string> env) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -58,6 +57,13 @@ Outcome Scan(const TempDir& dir, std::vector<std::string> args, const char* inpu
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
   return run;
+}
+
+/// Runs vezuzada-scan with these arguments.
+Outcome Scan(const TempDir& dir, std::vector<std::string> args, const char* input = "/dev/null",
+             std::vector<std::string> env = {}) {
+  args.insert(args.begin(), VZ_SCAN_PATH);
+  return RunProgram(dir, std::move(args), input, std::move(env));
 }
 
 class CliTest : public testing::Test {
@@ -100,7 +106,9 @@ TEST_F(CliTest, ExitStatuses) {
       {"existing report, no terminal", {"-o", existing, fonts.path()}, 3, "--yes"},
       {"report in a missing folder", {"-o", work / "no/r.txt", fonts.path()}, 1, "I/O error 103.\n"},
       {"full disk", {"--yes", "-o", "/dev/full", fonts.path()}, 1, "Disk full.\n"},
+      {"dangling link as report", {"-o", work / "link.txt", fonts.path()}, 3, "--yes"},
   };
+  ASSERT_EQ(0, ::symlink((work / "target.txt").c_str(), (work / "link.txt").c_str()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome run = Scan(work, c.args);
@@ -109,6 +117,7 @@ TEST_F(CliTest, ExitStatuses) {
   }
   EXPECT_EQ("old", ReadFile(existing));
   EXPECT_FALSE(std::filesystem::exists(work / "x.txt"));
+  EXPECT_FALSE(std::filesystem::exists(work / "target.txt"));
   EXPECT_EQ(0, Scan(work, {"--version"}).out.find("vezuzada-scan "));
 }
 
@@ -126,6 +135,59 @@ TEST_F(CliTest, AsksOnATerminal) {
     EXPECT_NE(std::string::npos, run.err.find("Ecraser le fichier existant ? (o/N)"));
     EXPECT_EQ(status == 0, ReadFile(report) != "old");
   }
+}
+
+// Limits and signals: nothing dies silently, nothing is lost.
+TEST_F(CliTest, LimitsAndSignals) {
+  for (int i = 0; i < 300; ++i) {  // more report than a pipe holds
+    ASSERT_EQ(0, ::link((fonts / "a.ttf").c_str(), (fonts / ("c" + std::to_string(i) + ".ttf")).c_str()));
+  }
+  const std::string whole = work / "whole.txt";
+  ASSERT_EQ(0, Scan(work, {"-y", "-o", whole, fonts.path()}).status);
+  const struct {
+    const char* what;
+    std::string script;
+    const char* status;
+    const char* err;  ///< what standard error starts with
+    bool whole;       ///< and nothing follows
+  } cases[] = {
+      // A file-size limit is a full disk: the report keeps everything up to it.
+      {"file size limit", "ulimit -f 4; \"$VZ\" -y -o cut.txt \"$FONTS\"; echo $?", "1\n",
+       "Début de l'exploration.\nDisk full.\nvezuzada-scan : arrêt sur « ", false},
+      // A reader that goes away ends the command quietly, as SIGPIPE ends a filter.
+      {"closed pipe", "\"$VZ\" -o - \"$FONTS\" | head -c 10 >/dev/null; echo ${PIPESTATUS[0]}",
+       "141\n", "Début de l'exploration.\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = "cd '" + work.path() + "'; FONTS='" + fonts.path() + "'; VZ='" +
+                               VZ_SCAN_PATH + "'; " + c.script;
+    const Outcome run = RunProgram(work, {"/bin/bash", "-c", script}, "/dev/null", {});
+    EXPECT_EQ(c.status, run.out);
+    EXPECT_EQ(0u, run.err.find(c.err)) << run.err;
+    if (c.whole) {
+      EXPECT_EQ(c.err, run.err);
+    }
+  }
+  const std::string cut = ReadFile(work / "cut.txt");
+  EXPECT_EQ(4096u, cut.size());
+  EXPECT_EQ(ReadFile(whole).substr(0, 4096), cut);
+}
+
+// A stop names the entry being read and, where the system gave one, the reason.
+TEST_F(CliTest, StopExplainsItself) {
+  std::string cut = SimpleFont();
+  cut.resize(20);
+  fonts.Write("c.ttf", cut);
+  Outcome run = Scan(work, {"-y", "-o", work / "r.txt", fonts.path()});
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("Début de l'exploration.\nRead beyond end of file.\nvezuzada-scan : arrêt sur « c.ttf »\n",
+            run.err);
+  run = Scan(work, {"-o", work / "no/r.txt", fonts.path()});
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("Début de l'exploration.\nI/O error 103.\nvezuzada-scan : arrêt sur « a.ttf » : "
+            "rapport « " + work / "no/r.txt" + " » non créé : No such file or directory\n",
+            run.err);
 }
 
 }  // namespace

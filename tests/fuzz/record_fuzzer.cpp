@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +16,7 @@
 #include "scan/font_record.h"
 #include "scan/name_text.h"
 #include "scan/row_text.h"
+#include "tests/fuzz/replay_main.h"
 
 namespace {
 
@@ -135,11 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifndef VZ_FUZZ_NO_MAIN
 namespace {
 
-void Replay(const std::string& bytes) {
-  // A buffer of exactly the input's size, so that AddressSanitizer sees a read past it.
-  std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
-  std::memcpy(exact.get(), bytes.data(), bytes.size());
-  LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+/// Runs the target on a copy of exactly the input's size, so that
+/// AddressSanitizer sees any read past it.
+int ExactCopy(const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[size]);
+  if (size > 0) std::memcpy(exact.get(), data, size);
+  return LLVMFuzzerTestOneInput(exact.get(), size);
 }
 
 std::string Be32(std::uint32_t v) {
@@ -150,25 +149,13 @@ std::string Be32(std::uint32_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::filesystem::path> inputs;
-  for (int i = 1; i < argc; ++i) {
-    if (std::filesystem::is_directory(argv[i])) {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i]))
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
-    } else {
-      inputs.emplace_back(argv[i]);
-    }
-  }
-  for (const auto& input : inputs) {
-    std::ifstream in(input, std::ios::binary);
-    Replay(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  }
   // Hostile headers: 2^32-1 members, offsets anywhere, 65535 tables in 12 bytes.
   const std::string ttc = "ttcf" + Be32(0x00010000) + Be32(0xFFFFFFFF);
   const std::string anywhere = ttc + Be32(0xFFFFFFF0) + Be32(0x7FFFFFFF) + Be32(0) + Be32(12) + Be32(3);
   const std::string hostile[] = {"", "ttcf", ttc, anywhere, std::string("\0\1\0\0\xFF\xFF\0\0\0\0\0\0", 12)};
-  for (const std::string& bytes : hostile) Replay(bytes);
-  std::printf("replayed %zu inputs and %zu hostile headers\n", inputs.size(), std::size(hostile));
-  return inputs.empty() ? 1 : 0;
+  for (const std::string& bytes : hostile) {
+    ExactCopy(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+  return vz::test::ReplayInputs(argc, argv, ExactCopy);
 }
 #endif

@@ -311,6 +311,11 @@ def open_font(path, pending):
         os.close(fd)
 
 
+def shown_name(name):
+    """A file or folder name as the report writes it: "|", CR and LF become "\\"."""
+    return bytes(0x5C if b in (0x7C, 0x0D, 0x0A) else b for b in name)
+
+
 def expected_report(directory):
     """Returns (report bytes, exit status, stop message or None)."""
     locale.setlocale(locale.LC_TIME, "")
@@ -318,14 +323,14 @@ def expected_report(directory):
     pending = PendingError()
     report = Report()
     source = directory_text(directory)
-    report.text(FIRST_LINE + source + EOL)
+    report.text(FIRST_LINE + shown_name(source) + EOL)
     report.text(HEADER_LINE)
     names = listing_order([n for n in os.listdir(source) if is_listed(n)])
     prefix = source if source.endswith(b"/") else source + b"/"
     try:
         for name in names:
             path = prefix + name
-            report.text(name + b"|")
+            report.text(shown_name(name) + b"|")
             opened = open_font(path, pending)
             code = pending.take()
             if code:

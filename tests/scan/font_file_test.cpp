@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
@@ -97,8 +99,23 @@ TEST(FontFile, OnlyRegularFilesOpen) {
   ::close(dirFd);
 }
 
-// Reads served from the window must be those of one system call per read:
-// same bytes, same counts, same positions and codes, across window edges.
+/// A disk that cannot read the bytes in [begin, end): a read that starts
+/// before them stops short at `begin`, one that starts inside them fails.
+struct BadRegion {
+  std::int64_t begin = 0, end = 0;
+  ssize_t operator()(int fd, void* dst, std::size_t n, off_t offset) const {
+    if (offset >= begin && offset < end) {
+      errno = EIO;
+      return -1;
+    }
+    if (offset < begin) n = std::min<std::size_t>(n, static_cast<std::size_t>(begin - offset));
+    return ::pread(fd, dst, n, offset);
+  }
+};
+
+// Reads served from the windows must be those of one system call per read:
+// same bytes, same counts, same positions and codes, across window edges, on
+// a sound disk and on one that fails inside a window.
 TEST(FontFile, WindowedReadsMatchDirectReads) {
   TempDir dir;
   std::mt19937 random(7);
@@ -106,29 +123,62 @@ TEST(FontFile, WindowedReadsMatchDirectReads) {
   for (char& b : bytes) b = static_cast<char>(random());
   const std::string path = dir.Write("f.ttf", bytes);
 
-  PendingIoError ioA, ioB;
-  FontFile windowed(ioA), direct(ioB);
-  windowed.Open(AT_FDCWD, path.c_str());
-  direct.Open(AT_FDCWD, path.c_str());
-  direct.DisableWindow();
-  std::uniform_int_distribution<int> op(0, 3);
-  std::uniform_int_distribution<std::int32_t> where(0, static_cast<std::int32_t>(bytes.size()) + 40);
-  std::uniform_int_distribution<std::size_t> count(0, 2 * FontFile::kWindowSize);
-  std::vector<char> a(2 * FontFile::kWindowSize), b(a.size());
-  for (int i = 0; i < 5000; ++i) {
-    if (op(random) == 0) {
-      const std::int32_t to = where(random);
-      windowed.Seek(to);
-      direct.Seek(to);
-    } else {
-      const std::size_t n = op(random) == 1 ? count(random) : count(random) % 40;
-      std::fill(a.begin(), a.end(), 'x');
-      std::fill(b.begin(), b.end(), 'x');
-      ASSERT_EQ(direct.Read(b.data(), n), windowed.Read(a.data(), n));
-      ASSERT_EQ(b, a);
+  const BadRegion disks[] = {{}, {FontFile::kWindowSize + 1000, FontFile::kWindowSize + 1010}};
+  for (const BadRegion& disk : disks) {
+    SCOPED_TRACE(disk.begin);
+    PendingIoError ioA, ioB;
+    FontFile windowed(ioA, disk), direct(ioB, disk);
+    windowed.Open(AT_FDCWD, path.c_str());
+    direct.Open(AT_FDCWD, path.c_str());
+    direct.DisableWindow();
+    std::uniform_int_distribution<int> op(0, 3);
+    std::uniform_int_distribution<std::int32_t> where(0, static_cast<std::int32_t>(bytes.size()) + 40);
+    std::uniform_int_distribution<std::size_t> count(0, 2 * FontFile::kWindowSize);
+    std::vector<char> a(2 * FontFile::kWindowSize), b(a.size());
+    int failures = 0;
+    for (int i = 0; i < 5000; ++i) {
+      if (op(random) == 0) {
+        const std::int32_t to = where(random);
+        windowed.Seek(to);
+        direct.Seek(to);
+      } else {
+        const std::size_t n = op(random) == 1 ? count(random) : count(random) % 40;
+        std::fill(a.begin(), a.end(), 'x');
+        std::fill(b.begin(), b.end(), 'x');
+        ASSERT_EQ(direct.Read(b.data(), n), windowed.Read(a.data(), n));
+        ASSERT_EQ(b, a);
+        ASSERT_EQ(direct.HitEnd(), windowed.HitEnd());
+      }
+      ASSERT_EQ(direct.Position(), windowed.Position());
+      const int code = ioB.Take();
+      ASSERT_EQ(code, ioA.Take());
+      failures += code == 1117;
     }
-    ASSERT_EQ(direct.Position(), windowed.Position());
-    ASSERT_EQ(ioB.Take(), ioA.Take());
+    EXPECT_EQ(disk.end > 0, failures > 0);
+  }
+}
+
+// A read that meets a failing disk keeps the bytes before the failure,
+// advances by them and leaves the system's code, not 100.
+TEST(FontFile, FailedReadKeepsTheBytesBeforeIt) {
+  TempDir dir;
+  const std::string path = dir.Write("f.ttf", std::string(100, 'a'));
+  for (bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed);
+    PendingIoError io;
+    FontFile font(io, BadRegion{40, 50});
+    font.Open(AT_FDCWD, path.c_str());
+    if (!windowed) font.DisableWindow();
+    char buf[16] = {};
+    font.Seek(30);
+    EXPECT_EQ(10u, font.Read(buf, sizeof buf));
+    EXPECT_EQ(std::string(10, 'a') + std::string(6, '\0'), std::string(buf, sizeof buf));
+    EXPECT_EQ(40, font.Position());
+    EXPECT_EQ(1117, io.code());
+    EXPECT_EQ(IoFile::kFont, io.file());
+    EXPECT_FALSE(font.HitEnd());
+    font.Seek(60);  // past the bad bytes all is well again
+    EXPECT_EQ(16u, font.Read(buf, sizeof buf));
   }
 }
 

@@ -54,6 +54,44 @@ TEST(LocateTables, FindsBothTablesWhereverTheyStand) {
   }
 }
 
+// Counts of 65535 in a file that ends right after them: the reads stop at
+// the end of the file, with the code and the cells that reading on would give.
+TEST(FontTables, HostileCountsStopAtTheEndOfTheFile) {
+  std::string directory;
+  PutU32(directory, 0x00010000);
+  PutU16(directory, 0xFFFF);
+  PutU16(directory, 0);
+  PutU16(directory, 0);
+  PutU16(directory, 0);
+  std::string naming = SfntBuilder().AddTable("name", "").Bytes();
+  PutU16(naming, 0);
+  PutU16(naming, 0xFFFF);  // count
+  PutU16(naming, 6);
+  naming += std::string(12, '\0');
+  PatchU16(naming, 12 + 16 + 6 + 6, 1);  // one record of name ID 1, length 0
+  for (const std::string& bytes : {directory, naming}) {
+    TempDir dir;
+    const std::string path = dir.Write("f.ttf", bytes);
+    int reads = 0;
+    PendingIoError io;
+    FontFile font(io, [&](int fd, void* dst, std::size_t n, off_t offset) {
+      ++reads;
+      return ::pread(fd, dst, n, offset);
+    });
+    font.Open(AT_FDCWD, path.c_str());
+    font.DisableWindow();
+    ReportFile report(io);
+    report.Create(dir / "r.txt");
+    const TableOffsets t = LocateTables(font);
+    WriteNamingCells(font, t.nameOffset, report);
+    report.Close();
+    EXPECT_LT(reads, 16);
+    EXPECT_EQ(100, io.code());
+    EXPECT_EQ(bytes == directory ? "Name Table Missing !!!!!||||" : "|ND|ND|ND|",
+              ReadFile(dir / "r.txt"));
+  }
+}
+
 TEST(LocateTables, TagsMatchByteForByteAndTheLastWins) {
   SfntBuilder f;
   f.AddTable("Name", "a").AddTable("os/2", "b").AddTable("name", "c").AddTable("name", "d");
@@ -300,7 +338,7 @@ TEST(WriteOS2CellsDeathTest, ChecksInsideBitStringCells) {
           limit.rlim_cur = RLIM_INFINITY;
           ::setrlimit(RLIMIT_FSIZE, &limit);
           // Nothing was appended after the failed write-out.
-          std::_Exit(!went_on && code == 31 && r.Report().empty() ? 0 : 1);
+          std::_Exit(!went_on && code == 101 && r.Report().empty() ? 0 : 1);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
   }

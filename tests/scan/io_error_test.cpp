@@ -20,7 +20,7 @@ constexpr ErrnoCase kErrnoCases[] = {
     {"ReadOnlyFs", EROFS, 5},    {"TextBusy", ETXTBSY, 5},      {"NoDevice", ENXIO, 5},
     {"BadFd", EBADF, 6},         {"NoMemory", ENOMEM, 8},       {"Busy", EBUSY, 32},
     {"NoSpace", ENOSPC, 101},    {"Quota", EDQUOT, 101},        {"Io", EIO, 1117},
-    {"Other", EPROTO, 31},       {"FileTooBig", EFBIG, 31},
+    {"Other", EPROTO, 31},       {"FileTooBig", EFBIG, 101},
 };
 
 class ErrnoMapping : public testing::TestWithParam<ErrnoCase> {};
@@ -28,7 +28,7 @@ TEST_P(ErrnoMapping, GivesWindowsCode) {
   EXPECT_EQ(GetParam().code, IoCodeFromErrno(GetParam().err));
 }
 INSTANTIATE_TEST_SUITE_P(Platform, ErrnoMapping, testing::ValuesIn(kErrnoCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IoMessage, NamedCodesAndTheRest) {
   const std::pair<int, const char*> cases[] = {

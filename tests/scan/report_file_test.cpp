@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -130,38 +131,57 @@ TEST(ReportFileDeathTest, RefusedWriteOutDropsBufferAndRestOfAppend) {
         limit.rlim_cur = RLIM_INFINITY;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         report.Close();
-        const bool ok = code == 31 && io.code() == 0 && ReadFile(path) == std::string(128, 'a') + "tail";
+        const bool ok = code == 101 && io.code() == 0 && ReadFile(path) == std::string(128, 'a') + "tail";
         std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }
 
-TEST(ReportFile, RollBackRestoresFileAndBuffer) {
+// Every write-out is one write of what the buffer holds, at the moment it
+// happens: when the buffer fills, at a flush (none when it is empty), at the close.
+TEST(ReportFile, EachWriteOutIsOneWrite) {
   TempDir dir;
-  const std::string path = dir / "r.txt";
   PendingIoError io;
-  ReportFile report(io);
-  report.Create(path);
-  report.AppendText(std::string(200, 'a'));
-  ASSERT_TRUE(report.CanStage());
-  const ReportFile::StageMark mark = report.BeginStage();
-  report.AppendText(std::string(300, 'b'));
+  std::vector<std::size_t> writes;
+  ReportFile report(io, [&](int fd, const void* data, std::size_t size) {
+    writes.push_back(size);
+    return ::write(fd, data, size);
+  });
+  report.Create(dir / "r.txt");
+  report.AppendText(std::string(300, 'a'));
+  EXPECT_EQ((std::vector<std::size_t>{128, 128}), writes);
   report.Flush();
-  EXPECT_EQ(128u, ReadFile(path).size());  // staged write-outs wait
-  report.RollBack(mark);
-  report.AppendText("c");
+  report.Flush();
+  report.AppendChar('b');
+  report.AppendInt(-12);
+  report.EndLine();
   report.Close();
-  EXPECT_EQ(std::string(200, 'a') + "c", ReadFile(path));
-
-  ReportFile again(io);
-  again.Create(path);
-  again.AppendText(std::string(200, 'a'));
-  again.BeginStage();
-  again.AppendText(std::string(300, 'b'));
-  ASSERT_TRUE(again.CommitStage());
-  again.Close();
-  EXPECT_EQ(std::string(200, 'a') + std::string(300, 'b'), ReadFile(path));
+  EXPECT_EQ((std::vector<std::size_t>{128, 128, 44, 6}), writes);
+  EXPECT_EQ(std::string(300, 'a') + "b-12\r\n", ReadFile(dir / "r.txt"));
   EXPECT_EQ(0, io.code());
+}
+
+// A write that the system takes in part is finished by further writes; a
+// refusal after that keeps the system's code.
+TEST(ReportFile, PartialWritesGoOnAndRefusalsSetTheCode) {
+  TempDir dir;
+  PendingIoError io;
+  int calls = 0;
+  ReportFile report(io, [&](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (++calls == 3) {
+      errno = EIO;
+      return -1;
+    }
+    return ::write(fd, data, std::min<std::size_t>(size, 100));
+  });
+  report.Create(dir / "r.txt");
+  report.AppendText(std::string(128, 'a'));  // two writes: 100, then 28
+  EXPECT_EQ(0, io.code());
+  report.AppendText(std::string(130, 'b'));  // refused: the buffer and the rest are dropped
+  EXPECT_EQ(1117, io.code());
+  EXPECT_EQ(IoFile::kReport, io.file());
+  report.Close();
+  EXPECT_EQ(std::string(128, 'a'), ReadFile(dir / "r.txt"));
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <numeric>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,11 +65,10 @@ class ScanTest : public testing::Test {
     ::setenv("TZ", "UTC", 1);
     ::mkdir(fonts.path().c_str(), 0755);
   }
-  ScanResult Scan(const std::string& report, bool staged = true) {
+  ScanResult Scan(const std::string& report) {
     ScanRequest request;
     request.directory = fonts.path();
     request.reportName = report;
-    request.stageWrites = staged;
     return RunScan(request, host);
   }
   std::string Font(const std::string& name, const std::string& bytes) {
@@ -203,63 +206,182 @@ TEST_F(ScanTest, TruncatedFontStopsAtItsFirstCheck) {
   EXPECT_NE(std::string::npos, report.find("\r\na.ttf|"));
 }
 
-/// Fills the folder with fonts of varied sizes and the report itself.
-void FillForStaging(TempDir& dir, bool stopAtEnd) {
-  for (int i = 0; i < 300; ++i) {
-    std::string family(static_cast<std::size_t>(1 + (i * 37) % 500), static_cast<char>('a' + i % 26));
-    dir.Write("f" + std::to_string(i) + ".ttf", SimpleFont(family));
+/// The write-outs that a 128-byte buffer gives for `report` when it is also
+/// written out after the file cells of every row, before each naming string
+/// and at the close. Rows are read back from the report itself: in these
+/// fonts no name holds a "|", so the cells can be told apart.
+std::vector<std::size_t> ModelWriteOuts(const std::string& report, std::size_t firstRow) {
+  std::vector<std::size_t> writes;
+  std::size_t held = 0;
+  const auto append = [&](std::size_t n) {
+    for (; n > 0; --n) {
+      if (++held == 128) writes.push_back(std::exchange(held, 0));
+    }
+  };
+  const auto flush = [&] {
+    if (held > 0) writes.push_back(std::exchange(held, 0));
+  };
+  append(firstRow);
+  for (std::size_t at = firstRow; at < report.size();) {
+    const std::size_t end = report.find("\r\n", at) + 2;
+    const std::string row = report.substr(at, end - at);
+    const bool opened = row.find("Erreur lors") == std::string::npos;
+    std::size_t cell = 0;
+    for (int i = 0; i < (opened ? 3 : 4); ++i) cell = row.find('|', cell) + 1;
+    append(cell);  // the file cells, or the name, open error, "-1" and date
+    flush();
+    if (opened && row.compare(cell, 8, "Name Tab") != 0) {
+      for (int i = 0; i < 4; ++i) {
+        const std::size_t next = row.find('|', cell) + 1;
+        if (row.compare(cell, 3, "ND|") != 0) flush();  // before the string is read
+        append(next - cell);
+        cell = next;
+      }
+    }
+    append(row.size() - cell);
+    at = end;
   }
-  if (stopAtEnd) dir.Write("zzz.ttf", "short");
+  flush();
+  return writes;
 }
 
-// Staged write-outs give the report that writing each 128 bytes as they come
-// gives, the report itself read among the fonts included.
-TEST_F(ScanTest, StagedAndUnstagedReportsAreTheSame) {
-  for (bool stopAtEnd : {false, true}) {
-    SCOPED_TRACE(stopAtEnd);
-    TempDir a, b;
-    FillForStaging(a, stopAtEnd);
-    FillForStaging(b, stopAtEnd);
+TEST_F(ScanTest, WriteOutsHappenAtTheirPoints) {
+  Font("a.ttf", SimpleFont(std::string(150, 'L')));  // a string longer than the buffer
+  Font("b.ttf", SimpleFont());
+  Font("c.ttf", SfntBuilder().AddTable("name", NameTable({{3, 1, 1033, 1, "Solo"}})).Bytes());
+  Font("d.ttf", SfntBuilder().Bytes());
+  ASSERT_EQ(0, ::mkdir((fonts / "e.ttf").c_str(), 0755));
+  SetDate(fonts / "e.ttf");
+  std::vector<std::size_t> writes;
+  ScanRequest request;
+  request.directory = fonts.path();
+  request.reportName = out / "r.txt";
+  request.reportWrite = [&](int fd, const void* data, std::size_t size) {
+    writes.push_back(size);
+    return ::write(fd, data, size);
+  };
+  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host).outcome);
+  const std::string report = ReadFile(out / "r.txt");
+  EXPECT_EQ(ModelWriteOuts(report, FirstLines(fonts.path()).size()), writes);
+  EXPECT_EQ(report.size(), std::accumulate(writes.begin(), writes.end(), std::size_t{0}));
+}
+
+struct HostileName {
+  const char* label;
+  const char* name;
+  const char* cell;
+};
+constexpr HostileName kHostileNames[] = {
+    {"Bar", "x.ttf|1|z.ttf", "x.ttf\\1\\z.ttf"},
+    {"CarriageReturn", "a\rb.ttf", "a\\b.ttf"},
+    {"LineFeed", "a\nb.ttf", "a\\b.ttf"},
+    {"CrLfForgesARow", "x.ttf|1|\r\nz.ttf", "x.ttf\\1\\\\\\z.ttf"},
+};
+
+// A name that holds "|", CR or LF never breaks a cell or a row, in the
+// file-name cell and in the first line's folder.
+TEST_F(ScanTest, NamesNeverBreakCellsOrRows) {
+  for (const HostileName& c : kHostileNames) {
+    SCOPED_TRACE(c.label);
+    TempDir parent;
+    const std::string folder = parent / (std::string("d") + c.name);
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    SetDate(parent.Write(std::string("d") + c.name + "/" + c.name, SimpleFont()));
     ScanRequest request;
-    request.directory = a.path();
-    request.reportName = a / "m.ttf";  // listed, and read while it grows
-    const ScanResult staged = RunScan(request, host);
-    request.directory = b.path();
-    request.reportName = b / "m.ttf";
-    request.stageWrites = false;
-    const ScanResult unstaged = RunScan(request, host);
-    EXPECT_EQ(unstaged.outcome, staged.outcome);
-    EXPECT_EQ(unstaged.code, staged.code);
-    const std::string expected = ReadFile(b / "m.ttf");
-    EXPECT_GT(expected.size(), 100000u);
-    EXPECT_EQ(expected.substr(expected.find("\r\n")), ReadFile(a / "m.ttf").substr(expected.find("\r\n")));
+    request.directory = folder;
+    request.reportName = out / "r.txt";
+    ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host).outcome);
+    const std::string report = ReadFile(out / "r.txt");
+    EXPECT_EQ(3, std::count(report.begin(), report.end(), '\n'));
+    EXPECT_EQ(3, std::count(report.begin(), report.end(), '\r'));
+    EXPECT_EQ(0u, report.find("Exploration du r\xE9pertoire : " + parent.path() + "/d" + c.cell + "\r\n"));
+    const std::string row = report.substr(FirstLines(folder).size());
+    EXPECT_EQ(0u, row.find(std::string(c.cell) + "|"));
+    EXPECT_EQ(49, std::count(row.begin(), row.end(), '|'));
   }
 }
 
-// When the disk refuses a staged run, the run is undone and written again
-// one write-out at a time, which stops exactly where an unstaged scan stops.
-TEST(ScanDeathTest, RefusedStagedRunStopsLikeAnUnstagedScan) {
-  TempDir a, b, out;
-  FillForStaging(a, false);
-  FillForStaging(b, false);
-  for (bool staged : {true, false}) {
-    const auto child = [&] {
-          std::signal(SIGXFSZ, SIG_IGN);
-          rlimit limit{50000, RLIM_INFINITY};
-          ::setrlimit(RLIMIT_FSIZE, &limit);
-          RecordingHost host;
-          ScanRequest request;
-          request.directory = (staged ? a : b).path();
-          request.reportName = out / (staged ? "a.txt" : "b.txt");
-          request.stageWrites = staged;
-          std::_Exit(RunScan(request, host).code);
-    };
-    EXPECT_EXIT(child(), testing::ExitedWithCode(31), "");
-  }
-  const std::string staged = ReadFile(out / "a.txt"), unstaged = ReadFile(out / "b.txt");
-  EXPECT_EQ(50000u, unstaged.size());
-  const std::size_t firstRow = unstaged.find("\r\n");
-  EXPECT_EQ(unstaged.substr(firstRow), staged.substr(firstRow));
+// A file-size limit is a full disk: the scan stops with "Disk full." and the
+// report keeps every byte up to the limit.
+TEST(ScanDeathTest, FileSizeLimitStopsAsAFullDisk) {
+  TempDir fonts, out;
+  for (int i = 0; i < 100; ++i) fonts.Write("f" + std::to_string(i) + ".ttf", SimpleFont());
+  const auto child = [&](rlim_t size) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{size, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    RecordingHost host;
+    ScanRequest request;
+    request.directory = fonts.path();
+    request.reportName = out / (size == RLIM_INFINITY ? "whole.txt" : "cut.txt");
+    const ScanResult result = RunScan(request, host);
+    const bool told = result.code != 101 || host.stops == std::vector<std::string>{"Disk full."};
+    std::_Exit(told ? result.code : 99);
+  };
+  EXPECT_EXIT(child(RLIM_INFINITY), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(child(20000), testing::ExitedWithCode(101), "");
+  const std::string whole = ReadFile(out / "whole.txt"), cut = ReadFile(out / "cut.txt");
+  EXPECT_EQ(20000u, cut.size());
+  EXPECT_EQ(whole.substr(0, 20000), cut);
+}
+
+// A folder that cannot be listed stops the scan with the system's code; the
+// report keeps its two first lines.
+TEST(ScanDeathTest, ListingThatFailsStops) {
+  TempDir fonts, out;
+  fonts.Write("a.ttf", SimpleFont());
+  const auto child = [&] {
+    // Room for the report and nothing more: the folder cannot be opened.
+    const int spare = ::dup(0);
+    ::close(spare);
+    rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(spare) + 1;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(98);
+    RecordingHost host;
+    ScanRequest request;
+    request.directory = fonts.path();
+    request.reportName = out / "r.txt";
+    const ScanResult result = RunScan(request, host);
+    const bool told = host.stops == std::vector<std::string>{"Too many open files."} &&
+                      host.statuses.size() == 1 && result.entry == fonts.path() &&
+                      !result.reason.empty();
+    std::_Exit(told ? result.code : 99);
+  };
+  EXPECT_EXIT(child(), testing::ExitedWithCode(4), "");
+  EXPECT_EQ(FirstLines(fonts.path()), ReadFile(out / "r.txt"));
+}
+
+// A symbolic link as the report's name, dangling or not, is an existing
+// report: the question comes first, and No leaves the link's target alone.
+TEST_F(ScanTest, LinkAsReportNameIsAnExistingReport) {
+  const std::string target = out / "target.txt";
+  const std::string link = out / "link.txt";
+  ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+  host.answer = false;
+  EXPECT_EQ(ScanResult::Outcome::kDeclined, Scan(link).outcome);
+  EXPECT_EQ(1u, host.questions.size());
+  struct stat st;
+  EXPECT_NE(0, ::lstat(target.c_str(), &st));
+  host.answer = true;  // Yes replaces what the link names, as for any existing report
+  EXPECT_EQ(ScanResult::Outcome::kFinished, Scan(link).outcome);
+  EXPECT_EQ(FirstLines(fonts.path()), ReadFile(target));
+  EXPECT_EQ(2u, host.questions.size());
+}
+
+// At a stop the result names the entry and, where the system gave one, the reason.
+TEST_F(ScanTest, StopNamesTheEntryAndTheReason) {
+  Font("a.ttf", SimpleFont());
+  ScanResult result = Scan(out / "missing/r.txt");
+  EXPECT_EQ("a.ttf", result.entry);
+  EXPECT_NE(std::string::npos, result.reason.find(std::strerror(ENOENT))) << result.reason;
+  std::string cut = SimpleFont();
+  cut.resize(15);
+  Font("b.ttf", cut);
+  result = Scan(out / "r.txt");
+  EXPECT_EQ(100, result.code);
+  EXPECT_EQ("b.ttf", result.entry);
+  EXPECT_EQ("", result.reason);  // a code of the program's own
 }
 
 }  // namespace
