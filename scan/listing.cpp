@@ -153,8 +153,8 @@ std::size_t MatchSet(std::string_view pattern, unsigned char c, bool* in) {
 bool MatchesFontPattern(std::string_view name) {
   if (name.size() < 4) return false;
   const std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && UpperAscii(tail[1]) == 'T' && UpperAscii(tail[2]) == 'T' &&
-         UpperAscii(tail[3]) == 'F';
+  const auto upper = [&](std::size_t i) { return UpperAscii(static_cast<unsigned char>(tail[i])); };
+  return tail[0] == '.' && upper(1) == 'T' && upper(2) == 'T' && upper(3) == 'F';
 }
 
 bool MatchesGlob(std::string_view pattern, std::string_view name) {

@@ -69,7 +69,7 @@ long JsonKeys(std::string_view s) {
         if (++i >= s.size()) return false;
         if (s[i] == 'u') {
           if (i + 4 >= s.size()) return false;
-          for (int k = 1; k <= 4; ++k)
+          for (std::size_t k = 1; k <= 4; ++k)
             if (!std::isxdigit(static_cast<unsigned char>(s[i + k]))) return false;
           i += 4;
         } else if (std::strchr("\"\\/bfnrt", s[i]) == nullptr) {
