@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The program's entry: the application, the main window, the Options window,
-// the message loop until the program is asked to end.
+// The program's entry: the application with Qt's translations for the user's
+// language, the main window, the Options window, the message loop until the
+// program is asked to end.
 #include <QApplication>
 
 #include "ui/form1.h"
 #include "ui/options_form.h"
+#include "ui/qt_translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  vz::InstallQtTranslations();
   TForm1 form1;
   Form1 = &form1;
   // The Options window is created after the main window, hidden, and lives

@@ -20,6 +20,9 @@ bool WindowScanHost::AskReplace(std::string_view caption, std::string_view text)
 
 void WindowScanHost::SetStatus(std::string_view text) {
   form_.ui.StatusBar1->setSimpleText(FromUtf8(text));
+  // The scan handles no window messages: the window is drawn here, at once,
+  // so that the question box leaves no trace on it and the text shows.
+  form_.repaint();
 }
 
 void WindowScanHost::ShowStop(std::string_view message) {
