@@ -658,33 +658,37 @@ TEST_F(MainWindow, DirectoryListShowsTheFocusMarkWhileItHasTheFocus) {
   form_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   DirectoryListBox& list = *ui().RepSource;
-  ui().NameSortie->setFocus();
-  const QImage without = list.viewport()->grab().toImage();
-  list.setFocus();
-  ASSERT_TRUE(list.hasFocus());
-  const QImage with = list.viewport()->grab().toImage();
-  list.setCurrentRow(list.count() - 1);  // the mark follows the highlight
-  const QImage moved = list.viewport()->grab().toImage();
-  ASSERT_EQ(without.size(), with.size());
-
-  // Pixels that differ from the picture without the focus, inside and outside `entry`.
-  auto differences = [&without](const QImage& image, const QRect& entry) {
-    std::pair<int, int> counts{0, 0};
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        if (image.pixel(x, y) == without.pixel(x, y)) continue;
-        ++(entry.contains(x, y) ? counts.first : counts.second);
+  // The current directory's entry, then the highlighted "alpha".
+  for (const int row : {list.currentRow(), list.count() - 1}) {
+    SCOPED_TRACE(row);
+    list.setCurrentRow(row);
+    ui().NameSortie->setFocus();
+    const QImage without = list.viewport()->grab().toImage();
+    list.setFocus();
+    ASSERT_TRUE(list.hasFocus());
+    const QImage with = list.viewport()->grab().toImage();
+    ASSERT_EQ(without.size(), with.size());
+    // Pixels that differ plainly (a mark one can see, not a shade) inside the
+    // entry, and pixels that differ at all outside it.
+    const QRect entry = list.visualItemRect(list.item(row));
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        const QRgb a = with.pixel(x, y);
+        const QRgb b = without.pixel(x, y);
+        const int distance = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                             std::abs(qBlue(a) - qBlue(b));
+        if (!entry.contains(x, y)) {
+          outside += distance != 0;
+        } else {
+          inside += distance >= 192;
+        }
       }
     }
-    return counts;
-  };
-  const QRect current = list.visualItemRect(list.item(static_cast<int>(
-      Q(root_.path()).split('/', Qt::SkipEmptyParts).size())));
-  const auto [inside, outside] = differences(with, current);
-  EXPECT_GT(inside, 2 * current.width());  // a frame around the entry
-  EXPECT_EQ(0, outside);
-  const QRect last = list.visualItemRect(list.item(list.count() - 1));
-  EXPECT_GT(differences(moved, last).first, 2 * last.width());
+    EXPECT_GT(inside, entry.width() / 2);  // a dotted frame around the entry
+    EXPECT_EQ(0, outside);
+  }
 }
 
 TEST_F(MainWindow, DriveBoxListsFileSystemsMountedSinceTheStart) {
