@@ -10,18 +10,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLocale>
-#include <QPaintEvent>
-#include <QWindow>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -489,9 +489,9 @@ TEST_F(MainWindow, DirectoryListShowsThePathThenTheSortedSubdirectories) {
   Open(root_.path());
   const int depth = static_cast<int>(Q(root_.path()).split('/', Qt::SkipEmptyParts).size());
   const QString below(depth + 1, QChar('.'));
-  EXPECT_EQ(PathEntries(root_.path()) + QStringList({below + "- .cache", below + "- alpha",
-                                                     below + "- beta", below + "- gamma",
-                                                     below + "- lien"}),
+  EXPECT_EQ(PathEntries(root_.path()) +
+                QStringList({below + "- .cache", below + "- alpha", below + "- beta",
+                             below + "- gamma", below + "- lien"}),
             Entries(*ui().RepSource));
   EXPECT_EQ(depth, ui().RepSource->currentRow());
 }
@@ -625,14 +625,16 @@ struct SortCase {
 TEST_F(MainWindow, SubdirectoriesSortLikeAFileChooser) {
   // Letter case ignored (ties in byte order), numbers by value, accented
   // letters beside their base letter, the rest as the user's language has it.
-  const QStringList common = {"_x", ".fonts", ".local", "A", "a", "a2", "a10", "B", "b",
-                              "dossier 9", "dossier 10", "ete", "eté", "Été"};
+  const QStringList common = {"_x", ".fonts", ".local",    "A",          "a",   "a2",  "a10",
+                              "B",  "b",      "dossier 9", "dossier 10", "ete", "eté", "Été"};
   const SortCase cases[] = {
       // A C session has no collation: the neutral one stands in.
       {"C", QLocale::c(), common + QStringList{"östra", "oz", "Z"}},
-      {"French", QLocale(QLocale::French, QLocale::France), common + QStringList{"östra", "oz", "Z"}},
+      {"French", QLocale(QLocale::French, QLocale::France),
+       common + QStringList{"östra", "oz", "Z"}},
       // In Swedish, "ö" is a letter of its own, after "z".
-      {"Swedish", QLocale(QLocale::Swedish, QLocale::Sweden), common + QStringList{"oz", "Z", "östra"}},
+      {"Swedish", QLocale(QLocale::Swedish, QLocale::Sweden),
+       common + QStringList{"oz", "Z", "östra"}},
   };
   const std::string source = MakeDir(root_ / "source");
   for (const QString& name : cases[0].sorted) {

@@ -100,7 +100,8 @@ std::vector<std::string> Subdirectories(const std::string& path) {
   const QCollator collator = FileChooserCollator();
   std::vector<std::pair<QString, std::string>> keyed;
   keyed.reserve(names.size());
-  for (std::string& name : names) keyed.emplace_back(QFile::decodeName(name.c_str()), std::move(name));
+  for (std::string& name : names)
+    keyed.emplace_back(QFile::decodeName(name.c_str()), std::move(name));
   std::sort(keyed.begin(), keyed.end(), [&collator](const auto& a, const auto& b) {
     const int order = collator.compare(a.first, b.first);
     return order != 0 ? order < 0 : a.second < b.second;
