@@ -7,8 +7,8 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  dpkg-dev file
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-translations-l10n dpkg-dev file
   xvfb xauth imagemagick xdotool desktop-file-utils
   fonts-dejavu-core fonts-liberation2
 )
