@@ -29,5 +29,6 @@ if(BUILD_TESTING)
   add_test(NAME Package.DebCarriesTheInstallAndRuns
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_COMMAND}
             ${PROJECT_BINARY_DIR} ${VZ_UI})
-  set_tests_properties(Package.DebCarriesTheInstallAndRuns PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(Package.DebCarriesTheInstallAndRuns PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
