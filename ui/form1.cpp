@@ -2,6 +2,7 @@
 #include "ui/form1.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 
 #include "scan/scan.h"
@@ -97,6 +98,13 @@ void TForm1::Traite() {
   request.reportName = QFile::encodeName(ui.NameSortie->text()).toStdString();
   WindowScanHost host(*this);
   vz::RunScan(request, host);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+  }
 }
 
 void TForm1::BitBtn3Click(QObject* /*Sender*/) { Traite(); }

@@ -61,6 +61,11 @@ class TForm1 : public QMainWindow {
   void Quitter1Click(QObject* Sender);
   /// "&Close": ends the program.
   void BitBtn1Click(QObject* Sender);
+
+ protected:
+  /// The window cannot be maximized: a maximized state that a window manager
+  /// gives it anyway is undone at once.
+  void changeEvent(QEvent* event) override;
 };
 
 /// The main window, created first at start-up; nullptr until then.

@@ -72,6 +72,7 @@ void DrawGroupBoxesAcrossTheirCaptions(QWidget* form) {
 }  // namespace
 
 TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
+  vz::PrepareForms();
   ui.setupUi(this);
 
   // The three buttons are of the standard OK, Cancel and Help kinds, with

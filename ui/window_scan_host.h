@@ -12,6 +12,7 @@ class WindowScanHost final : public vz::ScanHost {
   explicit WindowScanHost(TForm1& form) : form_(form) {}
 
   bool AskReplace(std::string_view caption, std::string_view text) override;
+  /// Sets the status line and redraws the whole window at once.
   void SetStatus(std::string_view text) override;
   void ShowStop(std::string_view message) override;
 

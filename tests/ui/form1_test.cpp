@@ -9,14 +9,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,11 +37,15 @@
 #include "ui/controls/form_support.h"
 #include "ui/controls/menu_keys.h"
 #include "ui/controls/message_box.h"
+#include "ui/desktop_open.h"
+#include "ui/options_form.h"
+#include "ui/window_scan_host.h"
 
 namespace {
 
 using vz::DirectoryListBox;
 using vz::test::ModalBoxes;
+using vz::test::OnModal;
 using vz::test::ReadFile;
 using vz::test::TempDir;
 
@@ -480,8 +489,9 @@ TEST_F(MainWindow, DirectoryListShowsThePathThenTheSortedSubdirectories) {
   Open(root_.path());
   const int depth = static_cast<int>(Q(root_.path()).split('/', Qt::SkipEmptyParts).size());
   const QString below(depth + 1, QChar('.'));
-  EXPECT_EQ(PathEntries(root_.path()) + QStringList({below + "- alpha", below + "- beta",
-                                                     below + "- gamma", below + "- lien"}),
+  EXPECT_EQ(PathEntries(root_.path()) +
+                QStringList({below + "- .cache", below + "- alpha", below + "- beta",
+                             below + "- gamma", below + "- lien"}),
             Entries(*ui().RepSource));
   EXPECT_EQ(depth, ui().RepSource->currentRow());
 }
@@ -574,6 +584,138 @@ TEST_F(MainWindow, DriveThatCannotBeEnteredKeepsThePreviousOne) {
   EXPECT_EQ(before, drives.drive());
   EXPECT_EQ(root_.path(), ui().RepSource->directory());
   EXPECT_EQ(root_.path(), WorkingDirectory());
+}
+
+// ---- the directory chooser on a Linux desktop ----
+
+TEST_F(MainWindow, DotFolderCanBeOpenedAndScanned) {
+  const std::string fonts = MakeDir(root_ / ".local/share/fonts");
+  MakeDir(root_ / ".fonts");
+  root_.Write(".local/share/fonts/perso.ttf", vz::test::SimpleFont("Perso"));
+  Open(root_.path());
+  EXPECT_EQ(1, ui().RepSource->findItems(".fonts", Qt::MatchExactly).size());
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  ui().RepSource->setFocus();
+  // Down to the user's fonts with the keyboard: highlight each folder, then Enter.
+  for (const char* name : {".local", "share", "fonts"}) {
+    SCOPED_TRACE(name);
+    const QList<QListWidgetItem*> found = ui().RepSource->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(1, found.size());
+    ui().RepSource->setCurrentItem(found[0]);
+    QTest::keyClick(ui().RepSource, Qt::Key_Return);
+  }
+  EXPECT_EQ(fonts, ui().RepSource->directory());
+  EXPECT_EQ(fonts, WorkingDirectory());
+
+  const std::string report = root_ / "rapport.txt";
+  ui().NameSortie->setText(Q(report));
+  EXPECT_TRUE(Traiter().empty());
+  const std::string text = ReadFile(report);
+  EXPECT_EQ(0u, text.find(FirstLine(fonts)));
+  EXPECT_NE(std::string::npos, text.find("\r\nperso.ttf|"));
+}
+
+struct SortCase {
+  const char* name;
+  QLocale locale;
+  QStringList sorted;
+};
+
+TEST_F(MainWindow, SubdirectoriesSortLikeAFileChooser) {
+  // Letter case ignored (ties in byte order), numbers by value, accented
+  // letters beside their base letter, the rest as the user's language has it.
+  const QStringList common = {"_x", ".fonts", ".local",    "A",          "a",   "a2",  "a10",
+                              "B",  "b",      "dossier 9", "dossier 10", "ete", "eté", "Été"};
+  const SortCase cases[] = {
+      // A C session has no collation: the neutral one stands in.
+      {"C", QLocale::c(), common + QStringList{"östra", "oz", "Z"}},
+      {"French", QLocale(QLocale::French, QLocale::France),
+       common + QStringList{"östra", "oz", "Z"}},
+      // In Swedish, "ö" is a letter of its own, after "z".
+      {"Swedish", QLocale(QLocale::Swedish, QLocale::Sweden),
+       common + QStringList{"oz", "Z", "östra"}},
+  };
+  const std::string source = MakeDir(root_ / "source");
+  for (const QString& name : cases[0].sorted) {
+    MakeDir(source + "/" + QFile::encodeName(name).toStdString());
+  }
+  const QLocale saved;
+  const int depth = static_cast<int>(Q(source).split('/', Qt::SkipEmptyParts).size());
+  const QString below = QString(depth + 1, QChar('.')) + "- ";
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLocale::setDefault(c.locale);
+    Open(source);
+    QStringList expected = PathEntries(source);
+    for (const QString& name : c.sorted) expected << below + name;
+    EXPECT_EQ(expected, Entries(*ui().RepSource));
+  }
+  QLocale::setDefault(saved);
+}
+
+TEST_F(MainWindow, DirectoryListShowsTheFocusMarkWhileItHasTheFocus) {
+  MakeDir(root_ / "alpha");
+  Open(root_.path());
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  DirectoryListBox& list = *ui().RepSource;
+  // The current directory's entry, then the highlighted "alpha".
+  for (const int row : {list.currentRow(), list.count() - 1}) {
+    SCOPED_TRACE(row);
+    list.setCurrentRow(row);
+    ui().NameSortie->setFocus();
+    const QImage without = list.viewport()->grab().toImage();
+    list.setFocus();
+    ASSERT_TRUE(list.hasFocus());
+    const QImage with = list.viewport()->grab().toImage();
+    ASSERT_EQ(without.size(), with.size());
+    // Pixels that differ plainly (a mark one can see, not a shade) inside the
+    // entry, and pixels that differ at all outside it.
+    const QRect entry = list.visualItemRect(list.item(row));
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        const QRgb a = with.pixel(x, y);
+        const QRgb b = without.pixel(x, y);
+        const int distance = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                             std::abs(qBlue(a) - qBlue(b));
+        if (!entry.contains(x, y)) {
+          outside += distance != 0;
+        } else {
+          inside += distance >= 192;
+        }
+      }
+    }
+    EXPECT_GT(inside, entry.width() / 2);  // a dotted frame around the entry
+    EXPECT_EQ(0, outside);
+  }
+}
+
+TEST_F(MainWindow, DriveBoxListsFileSystemsMountedSinceTheStart) {
+  const QString mountedLater = Q(MakeDir(root_ / "cle-usb"));
+  QStringList mounted{"/"};
+  const vz::DriveComboBox::VolumeLister previous =
+      vz::DriveComboBox::SetVolumeLister([&mounted] { return mounted; });
+  vz::DriveComboBox& drives = *ui().DriveComboBox1;
+  const QString shown = QStorageInfo(Q(root_.path())).rootPath();
+
+  drives.showPopup();
+  EXPECT_EQ(-1, drives.findData(mountedLater));
+  drives.hidePopup();
+  mounted << mountedLater;  // mounted while the program runs
+  drives.showPopup();
+  EXPECT_GE(drives.findData(mountedLater), 0);
+  EXPECT_EQ(shown, drives.drive());  // still the file system of the opened directory
+  drives.hidePopup();
+  mounted.removeLast();  // and unmounted again
+  drives.showPopup();
+  EXPECT_EQ(-1, drives.findData(mountedLater));
+  EXPECT_GE(drives.findData(QStringLiteral("/")), 0);
+  EXPECT_EQ(shown, drives.drive());
+  drives.hidePopup();
+  vz::DriveComboBox::SetVolumeLister(previous);
 }
 
 // ---- the scan behind "&Traiter" ----
@@ -719,6 +861,172 @@ TEST_F(MainWindow, ReportIsTheOneThatVezuzadaScanWrites) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(expected, ReadFile(window));
 #endif
+}
+
+// Forwards to the main window's host and notes, when the first row is about
+// to be read, what the window and its controls painted after the question box
+// closed.
+class PaintWatchingHost : public vz::ScanHost, public QObject {
+ public:
+  explicit PaintWatchingHost(TForm1& form) : inner_(form), form_(form) {
+    status_ = form.ui.StatusBar1->findChild<QLabel*>();
+    form.installEventFilter(this);
+    for (QWidget* widget : form.findChildren<QWidget*>()) widget->installEventFilter(this);
+  }
+
+  bool AskReplace(std::string_view caption, std::string_view text) override {
+    const bool yes = inner_.AskReplace(caption, text);
+    watching_ = true;
+    return yes;
+  }
+  void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
+  void ShowStop(std::string_view message) override { inner_.ShowStop(message); }
+  void Progress(std::size_t done, std::size_t /*total*/) override {
+    if (done == 0 && !atFirstRow_) {
+      atFirstRow_ = true;
+      windowAtFirstRow = window_;
+      statusAtFirstRow = statusTexts_;
+    }
+  }
+
+  QLabel* status() const { return status_; }
+  QRegion windowAtFirstRow;      ///< the part of the window painted, in its coordinates
+  QStringList statusAtFirstRow;  ///< the status line's texts, as painted
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watching_ && event->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(watched);
+      const QPoint offset = widget == &form_ ? QPoint() : widget->mapTo(&form_, QPoint());
+      window_ += static_cast<QPaintEvent*>(event)->region().translated(offset);
+      if (widget == status_) statusTexts_ << status_->text();
+    }
+    return false;
+  }
+
+ private:
+  WindowScanHost inner_;
+  TForm1& form_;
+  QLabel* status_ = nullptr;
+  bool watching_ = false;
+  bool atFirstRow_ = false;
+  QRegion window_;
+  QStringList statusTexts_;
+};
+
+TEST_F(MainWindow, WindowIsRepaintedAfterTheQuestionBeforeTheFirstRow) {
+  const std::string source = MakeDir(root_ / "source");
+  root_.Write("source/police.ttf", vz::test::SimpleFont());
+  Open(source);
+  const std::string report = root_.Write("rapport.txt", "ancien");
+  vz::ScanRequest request;
+  request.directory = source;
+  request.reportName = report;
+  PaintWatchingHost host(*form_);
+  ASSERT_NE(nullptr, host.status());
+  ModalBoxes boxes({QMessageBox::Yes});
+  const vz::ScanResult result = vz::RunScan(request, host);
+  ASSERT_EQ(1u, boxes.seen().size());
+  EXPECT_EQ("Fichier existant", boxes.seen()[0].caption);
+  EXPECT_EQ(vz::ScanResult::Outcome::kFinished, result.outcome);
+  // No message was handled in between: both were drawn at once.
+  // Qt keeps the list's entries in its picture of the window and draws them
+  // again only when they change; everything else was painted.
+  const QWidget* entries = ui().RepSource->viewport();
+  const QRect kept(entries->mapTo(form_.get(), QPoint()), entries->size());
+  EXPECT_TRUE(QRegion(form_->rect()).subtracted(host.windowAtFirstRow).subtracted(kept).isEmpty());
+  EXPECT_TRUE(host.statusAtFirstRow.contains("Début de l'exploration."))
+      << host.statusAtFirstRow.join(", ").toStdString();
+}
+
+TEST_F(MainWindow, EnterPressesTheFocusedButton) {
+  std::vector<QString> opened;
+  const vz::FileOpener previous =
+      vz::SetFileOpener([&opened](const QString& path) { opened.push_back(path); });
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  const std::pair<const char*, Qt::Key> keys[] = {{"Enter", Qt::Key_Return},
+                                                  {"keypad Enter", Qt::Key_Enter}};
+  int scans = 0;
+  for (const auto& [keyName, key] : keys) {
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    for (vz::BitBtn* button : {ui().BitBtn1, ui().BitBtn2, ui().BitBtn3, ui().BitBtn4}) {
+      SCOPED_TRACE(std::string(keyName) + " on " + button->objectName().toStdString());
+      const std::string report = root_ / ("rapport" + std::to_string(scans) + ".txt");
+      ui().NameSortie->setText(Q(report));
+      button->setFocus();
+      ASSERT_EQ(button, QApplication::focusWidget());
+      QSignalSpy clicked(button, &QPushButton::clicked);
+      QTest::keyClick(button, key, modifiers);
+      EXPECT_EQ(1, clicked.count());
+      if (button == ui().BitBtn3) {
+        ++scans;
+        EXPECT_EQ(0u, ReadFile(report).find(FirstLine(root_.path())));
+      }
+    }
+  }
+  EXPECT_EQ(2, scans);
+  EXPECT_EQ(4u, opened.size());  // "&Help" and "&Spécifications", twice each
+  vz::SetFileOpener(previous);
+}
+
+TEST_F(MainWindow, MaximizedStateIsUndone) {
+  const QSize designed = form_->size();
+  const QPoint place = form_->pos();
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"showMaximized", [this] { form_->showMaximized(); }},
+      // A window manager that maximizes the window anyway.
+      {"window system", [this] { form_->windowHandle()->setWindowStates(Qt::WindowMaximized); }},
+  };
+  for (const auto& [name, maximize] : ways) {
+    SCOPED_TRACE(name);
+    maximize();
+    QTest::qWait(50);
+    EXPECT_FALSE(form_->isMaximized());
+    EXPECT_FALSE(form_->windowHandle()->windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(designed, form_->size());
+    EXPECT_EQ(place, form_->pos());
+  }
+}
+
+// ---- the windows and boxes on a desktop ----
+
+TEST(Windows, EveryWindowShowsTheProgramsIcon) {
+  auto hasIcon = [](const QWidget* window) {
+    return window->windowIcon().availableSizes().contains(QSize(32, 32));
+  };
+  TOptionsForm options;
+  EXPECT_TRUE(hasIcon(&options));
+  TForm1 form;
+  EXPECT_TRUE(hasIcon(&form));
+  std::vector<bool> shown;
+  OnModal inspect([&](QWidget* window) { shown.push_back(hasIcon(window)); });
+  vz::ShowErrorBox(&form, "Disk full.");
+  form.ui.Apropos1->trigger();
+  form.ui.SaveDialog1->execute();
+  EXPECT_EQ(std::vector<bool>({true, true, true}), shown);
+}
+
+TEST(ErrorBox, WideEnoughForItsCaptionInATitleBar) {
+  vz::PrepareForms();
+  // The caption in a bold title font, with room for the title bar's icon and
+  // buttons beside it (four items of 25 pixels at least).
+  QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+  titleFont.setBold(true);
+  const int needed = QFontMetrics(titleFont).horizontalAdvance("Vezuzada") + 4 * 25;
+  for (const char* message : {"", "Disk full.", "I/O error 6."}) {
+    SCOPED_TRACE(message);
+    int width = 0;
+    QString caption;
+    OnModal inspect([&](QWidget* box) {
+      width = box->width();
+      caption = box->windowTitle();
+    });
+    vz::ShowErrorBox(nullptr, message);
+    EXPECT_EQ("Vezuzada", caption);
+    EXPECT_GE(width, needed);
+  }
 }
 
 // ---- the end of the program ----

@@ -7,10 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace vz::test {
@@ -67,6 +69,38 @@ class ModalBoxes {
   std::vector<QMessageBox::StandardButton> answers_;
   std::size_t next_ = 0;
   std::vector<SeenBox> seen_;
+  QList<QPointer<QWidget>> handled_;
+  QTimer timer_;
+};
+
+/// Hands each modal window that shows to `inspect`, then closes it (a dialog
+/// is rejected), so that a test can look at windows that it cannot answer
+/// with ModalBoxes.
+class OnModal {
+ public:
+  explicit OnModal(std::function<void(QWidget*)> inspect) : inspect_(std::move(inspect)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(10);
+  }
+
+  int count() const { return count_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || handled_.contains(modal)) return;
+    handled_.append(modal);
+    ++count_;
+    inspect_(modal);
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+
+  std::function<void(QWidget*)> inspect_;
+  int count_ = 0;
   QList<QPointer<QWidget>> handled_;
   QTimer timer_;
 };

@@ -2,6 +2,7 @@
 #include "ui/controls/bit_btn.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 
 #include "ui/controls/form_support.h"
 
@@ -42,6 +43,17 @@ QString BitBtn::StockCaption(Kind kind) {
       break;
   }
   return QString();
+}
+
+void BitBtn::keyPressEvent(QKeyEvent* event) {
+  // A button of a dialog (auto-default) already takes Enter; one of a main
+  // window takes it here.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !autoDefault() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 void BitBtn::setKind(Kind kind) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A push button that shows a picture beside its caption. A button of a stock
 // kind takes the kind's picture, and its caption too when it has none of its own.
+// Enter, on the main keyboard or the keypad, presses the button that has the
+// focus, in a window as in a dialog.
 #pragma once
 
 #include <QPushButton>
@@ -27,6 +29,9 @@ class BitBtn : public QPushButton {
 
   /// The platform's English caption of a stock kind; empty for bkCustom.
   static QString StockCaption(Kind kind);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Kind kind_ = bkCustom;

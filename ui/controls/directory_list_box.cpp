@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
+#include <QPen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +28,8 @@ namespace {
 
 constexpr int kIndent = 8;
 
-// Draws each entry shifted right by its level.
+// Draws each entry shifted right by its level, and the focus mark, a dotted
+// frame, around the current entry while the list has the keyboard focus.
 class IndentDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -35,6 +39,15 @@ class IndentDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem shifted = option;
     shifted.rect.setLeft(option.rect.left() + Indent(index));
     QStyledItemDelegate::paint(painter, shifted, index);
+    if (option.state & QStyle::State_HasFocus) {
+      const QPalette::ColorRole role =
+          option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+      painter->save();
+      painter->setPen(QPen(option.palette.color(role), 1, Qt::DotLine));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(shifted.rect.adjusted(0, 0, -1, -1));
+      painter->restore();
+    }
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -59,24 +72,42 @@ std::string WorkingDirectory() {
   }
 }
 
-// The names of the subdirectories of `path`, sorted by name as the user's
-// language sorts them. Hidden directories (a leading dot) are left out.
+// Subdirectories are sorted as a file chooser sorts them: the user's
+// collation, letter case ignored, numbers in numeric order ("2" before "10").
+// A C or POSIX session has no collation of its own; English's, the neutral
+// one, stands in for it. Names the collation finds equal keep their byte order.
+QCollator FileChooserCollator() {
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  QCollator collator(locale);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  return collator;
+}
+
+// The names of the subdirectories of `path`, dot folders included, sorted.
 std::vector<std::string> Subdirectories(const std::string& path) {
   std::vector<std::string> names;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
   if (!dir) return names;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.') continue;
+    if (name.empty() || name == "." || name == "..") continue;
     const std::string full = path == "/" ? "/" + name : path + "/" + name;
     struct stat info;
     if (stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) names.push_back(name);
   }
-  QCollator collator;
-  std::sort(names.begin(), names.end(), [&collator](const std::string& a, const std::string& b) {
-    const int order = collator.compare(QFile::decodeName(a.c_str()), QFile::decodeName(b.c_str()));
-    return order != 0 ? order < 0 : a < b;
+  const QCollator collator = FileChooserCollator();
+  std::vector<std::pair<QString, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names)
+    keyed.emplace_back(QFile::decodeName(name.c_str()), std::move(name));
+  std::sort(keyed.begin(), keyed.end(), [&collator](const auto& a, const auto& b) {
+    const int order = collator.compare(a.first, b.first);
+    return order != 0 ? order < 0 : a.second < b.second;
   });
+  names.clear();
+  for (auto& [text, name] : keyed) names.push_back(std::move(name));
   return names;
 }
 

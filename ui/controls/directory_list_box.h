@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The directory list: the path from the root down to the list's current
-// directory, then the current directory's subdirectories. Highlighting an
+// directory, then the current directory's subdirectories, dot folders
+// included, sorted as a file chooser sorts them. Highlighting an
 // entry changes nothing; opening one (double click, Enter) makes it the
 // current directory and the working directory of the process.
 #pragma once

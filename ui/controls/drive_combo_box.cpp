@@ -7,24 +7,60 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 #include "ui/controls/directory_list_box.h"
 #include "ui/controls/form_support.h"
 
 namespace vz {
 
-DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
-  PrepareForms();
+namespace {
+
+DriveComboBox::VolumeLister& CurrentLister() {
+  static DriveComboBox::VolumeLister lister;
+  return lister;
+}
+
+QStringList MountedRoots() {
   QStringList roots;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    const QString root = volume.rootPath();
-    if (volume.isValid() && QFileInfo(root).isDir() && !roots.contains(root)) roots << root;
+    if (volume.isValid() && QFileInfo(volume.rootPath()).isDir()) roots << volume.rootPath();
   }
-  std::sort(roots.begin(), roots.end());
-  const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
-  for (const QString& root : roots) addItem(icon, root, root);
+  return roots;
+}
+
+}  // namespace
+
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
+  PrepareForms();
+  Refresh();
   showDriveOf(QDir::currentPath());
   connect(this, &QComboBox::activated, this, &DriveComboBox::chooseDrive);
+}
+
+DriveComboBox::VolumeLister DriveComboBox::SetVolumeLister(VolumeLister lister) {
+  return std::exchange(CurrentLister(), std::move(lister));
+}
+
+void DriveComboBox::Refresh() {
+  const QString shown = drive();
+  QStringList roots = CurrentLister() ? CurrentLister()() : MountedRoots();
+  roots.removeDuplicates();
+  roots.removeAll(QString());
+  std::sort(roots.begin(), roots.end());
+  clear();
+  const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+  for (const QString& root : roots) addItem(icon, root, root);
+  if (dirList_ != nullptr) {
+    showDriveOf(QFile::decodeName(dirList_->directory().c_str()));
+  } else if (!shown.isEmpty()) {
+    showDriveOf(shown);
+  }
+}
+
+void DriveComboBox::showPopup() {
+  Refresh();
+  QComboBox::showPopup();
 }
 
 void DriveComboBox::setDirList(const QString& name) {

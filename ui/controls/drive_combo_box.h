@@ -2,10 +2,14 @@
 // The drive box: the machine's mounted file systems, by their root paths. It
 // is bound to a directory list, named by its DirList property: choosing a file
 // system opens its root in that list at once, and the box follows the list.
+// The list of file systems is read again each time the box is opened, so that
+// one mounted since the start shows.
 #pragma once
 
 #include <QComboBox>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 
 namespace vz {
 
@@ -36,6 +40,19 @@ class DriveComboBox : public QComboBox {
 
   /// Shows the file system that holds `path`, adding it when it is missing.
   void showDriveOf(const QString& path);
+
+  /// Reads the mounted file systems again and keeps the one shown.
+  void Refresh();
+
+  /// Opens the list after a Refresh.
+  void showPopup() override;
+
+  /// Gives the root paths of the mounted file systems; the default one asks
+  /// QStorageInfo.
+  using VolumeLister = std::function<QStringList()>;
+  /// Replaces the lister that every drive box uses and gives back the one it
+  /// replaced; an empty function restores the default.
+  static VolumeLister SetVolumeLister(VolumeLister lister);
 
  protected:
   void showEvent(QShowEvent* event) override;

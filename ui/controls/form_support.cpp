@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QWidget>
 #include <QtGlobal>
@@ -23,6 +24,7 @@ void PrepareForms() {
     // of the font that the designs were measured with.
     QFont::insertSubstitutions("MS Sans Serif",
                                {"Liberation Sans", "Arial", "Helvetica", "DejaVu Sans"});
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/vezuzada.xpm")));
     return true;
   }();
   (void)prepared;

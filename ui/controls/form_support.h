@@ -8,8 +8,9 @@ class QWidget;
 namespace vz {
 
 /// Registers the program's pictures and the substitutes for the design font
-/// "MS Sans Serif". Every form calls it before it builds its controls; calls
-/// after the first do nothing.
+/// "MS Sans Serif", and gives every window of the program (the forms, the
+/// boxes, the dialogs) the program's icon. Every form calls it before it
+/// builds its controls; calls after the first do nothing.
 void PrepareForms();
 
 /// The factor from a design at `designDpi` pixels per inch to the screen of

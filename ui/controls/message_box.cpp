@@ -1,9 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "ui/controls/message_box.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
+
 #include "scan/io_error.h"
 
 namespace vz {
+
+namespace {
+
+// A window manager shortens a caption that does not fit beside the title
+// bar's icon and buttons ("Ve…a"). The box is made at least as wide as its
+// caption in a bold title font plus room for an icon and three buttons, each
+// a square two lines of text high.
+void LeaveRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+  titleFont.setBold(true);
+  const QFontMetrics metrics(titleFont);
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 4 * 2 * metrics.height();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
 
 QString MessageBoxText(const QString& text) {
   QString shown = text;
@@ -19,6 +43,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
   box.setTextFormat(Qt::PlainText);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   box.setWindowModality(Qt::ApplicationModal);
+  LeaveRoomForCaption(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
