@@ -238,7 +238,9 @@ int main(int argc, char** argv) {
   }
 
   TerminalHost host(assumeYes, output);
-  if (table.format != vz::TableOptions::Format::kReport) return vz::RunTableScan(table, request, host);
+  if (table.format != vz::TableOptions::Format::kReport) {
+    return vz::RunTableScan(table, request, host);
+  }
   const vz::ScanResult result = vz::RunScan(request, host);
   switch (result.outcome) {
     case vz::ScanResult::Outcome::kDeclined:

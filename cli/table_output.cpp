@@ -61,7 +61,8 @@ int CreateOutput(const std::string& name, int* code) {
     *code = kIoAccessDenied;
     return -1;
   }
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exists ? O_TRUNC : O_EXCL);
+  const int flags =
+      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exists ? O_TRUNC : O_EXCL);
   const int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) {
     *code = IoCodeFromErrno(errno);
@@ -88,7 +89,10 @@ std::string IsoLocalTime(std::time_t when) {
 class TableScan {
  public:
   TableScan(const TableOptions& options, const ScanRequest& request, ScanHost& host)
-      : options_(options), request_(request), host_(host), columns_(RecordColumns(options.tables)),
+      : options_(options),
+        request_(request),
+        host_(host),
+        columns_(RecordColumns(options.tables)),
         row_(columns_.size()) {}
   ~TableScan() {
     if (fd_ >= 0 && ownsFd_) ::close(fd_);

@@ -44,20 +44,20 @@ static_assert(offsetof(HeadTable, xMin) == 36);
 
 /// 'hhea' and 'vhea' share their layout; the names are those of 'hhea'.
 struct MetricsHeader {
-  Field32 version;              // 0
-  Field16 ascender;             // 4: signed
-  Field16 descender;            // 6: signed
-  Field16 lineGap;              // 8: signed
-  Field16 advanceMax;           // 10
-  Field16 minLeadingBearing;    // 12: signed
-  Field16 minTrailingBearing;   // 14: signed
-  Field16 maxExtent;            // 16: signed
-  Field16 caretSlopeRise;       // 18: signed
-  Field16 caretSlopeRun;        // 20: signed
-  Field16 caretOffset;          // 22: signed
-  Field16 reserved[4];          // 24
-  Field16 metricDataFormat;     // 32: signed
-  Field16 numberOfMetrics;      // 34
+  Field32 version;             // 0
+  Field16 ascender;            // 4: signed
+  Field16 descender;           // 6: signed
+  Field16 lineGap;             // 8: signed
+  Field16 advanceMax;          // 10
+  Field16 minLeadingBearing;   // 12: signed
+  Field16 minTrailingBearing;  // 14: signed
+  Field16 maxExtent;           // 16: signed
+  Field16 caretSlopeRise;      // 18: signed
+  Field16 caretSlopeRun;       // 20: signed
+  Field16 caretOffset;         // 22: signed
+  Field16 reserved[4];         // 24
+  Field16 metricDataFormat;    // 32: signed
+  Field16 numberOfMetrics;     // 34
 };
 static_assert(sizeof(MetricsHeader) == 36 && alignof(MetricsHeader) == 1);
 static_assert(offsetof(MetricsHeader, numberOfMetrics) == 34);
@@ -108,7 +108,8 @@ struct FieldSpec {
   std::uint16_t minVersion;  // for OS/2: the table version that holds it
 };
 
-#define VZ_F16(T, f, title, form) {title, offsetof(T, f), 2, FieldSpec::form, 0}
+#define VZ_F16(T, f, title, form) \
+  { title, offsetof(T, f), 2, FieldSpec::form, 0 }
 constexpr FieldSpec kHeadSpecs[] = {
     {"head.fontRevision", offsetof(HeadTable, fontRevision), 4, FieldSpec::kFixed, 0},
     VZ_F16(HeadTable, unitsPerEm, "head.unitsPerEm", kUnsigned),
@@ -178,7 +179,7 @@ constexpr ExtraTable kExtraTables[] = {
     {kVheaFields, "vhea", kVheaSpecs, std::size(kVheaSpecs)},
 };
 
-/// The tags a face is read for; the index is the table's slot in `Face`.
+/// The tags a face is read for; the index is the table's slot in FaceReader::read_.
 constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp", "post", "vhea"};
 constexpr std::size_t kNameSlot = 0, kOs2Slot = 1;
 std::size_t SlotOfTag(const char* tag) {
@@ -225,7 +226,8 @@ class FaceReader {
   /// it holds fewer or the read fails (the row's error is then set).
   bool Fetch(std::uint64_t offset, std::uint64_t n, std::string* out, std::string_view what);
   void Fail(int code, std::string detail) {
-    if (row_[errorColumn_].kind == Cell::Kind::kNull) row_[errorColumn_].SetText(ErrorText(code, detail));
+    if (row_[errorColumn_].kind == Cell::Kind::kNull)
+      row_[errorColumn_].SetText(ErrorText(code, detail));
   }
   void ClearFontCells() {
     for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
@@ -252,7 +254,8 @@ bool FaceReader::Fetch(std::uint64_t offset, std::uint64_t n, std::string* out,
   const std::uint64_t avail = offset >= size ? 0 : std::min(n, size - offset);
   out->resize(static_cast<std::size_t>(avail));
   if (avail > 0) {
-    if (const int code = source_.ReadAt(offset, out->size(), reinterpret_cast<std::uint8_t*>(out->data()));
+    if (const int code =
+            source_.ReadAt(offset, out->size(), reinterpret_cast<std::uint8_t*>(out->data()));
         code != 0) {
       out->clear();
       Fail(code, std::string(what));
@@ -288,8 +291,8 @@ void FaceReader::Read(std::uint64_t offset) {
     ToHost32(rec.length);
     const std::uint64_t end = std::uint64_t{HostValue(rec.offset)} + HostValue(rec.length);
     if (end > source_.Size()) {
-      Fail(kIoReadShort, "table « " + EscapeBytes(std::string_view(rec.tag.raw, 4)) +
-                             " » hors du fichier");
+      Fail(kIoReadShort,
+           "table « " + EscapeBytes(std::string_view(rec.tag.raw, 4)) + " » hors du fichier");
     }
     for (std::size_t slot = 0; slot < std::size(kReadTags); ++slot) {
       if (std::memcmp(rec.tag.raw, kReadTags[slot], 4) != 0) continue;
@@ -300,15 +303,16 @@ void FaceReader::Read(std::uint64_t offset) {
   }
   for (std::size_t slot = 0; slot < std::size(kReadTags); ++slot) {
     if (!read_[slot].present) continue;
-    const bool wanted = slot == kNameSlot || slot == kOs2Slot ||
-                        std::any_of(std::begin(kExtraTables), std::end(kExtraTables),
-                                    [&](const ExtraTable& e) {
-                                      return (tables_ & e.bit) != 0 && SlotOfTag(e.tag) == slot;
-                                    });
+    const bool wanted =
+        slot == kNameSlot || slot == kOs2Slot ||
+        std::any_of(std::begin(kExtraTables), std::end(kExtraTables), [&](const ExtraTable& e) {
+          return (tables_ & e.bit) != 0 && SlotOfTag(e.tag) == slot;
+        });
     if (!wanted) continue;
     // The table as far as its length and the file hold it; the error is already set.
     const std::uint64_t size = source_.Size();
-    const std::uint64_t avail = where[slot] >= size ? 0 : std::min<std::uint64_t>(length[slot], size - where[slot]);
+    const std::uint64_t avail =
+        where[slot] >= size ? 0 : std::min<std::uint64_t>(length[slot], size - where[slot]);
     Fetch(where[slot], avail, &read_[slot].bytes, kReadTags[slot]);
   }
   if (read_[kNameSlot].present) Names(read_[kNameSlot]);
@@ -353,8 +357,8 @@ void FaceReader::Names(const TableBytes& t) {
     const NameRecord& r = kept[slot].record;
     const std::size_t at = std::size_t{HostValue(header.stringOffset)} + HostValue(r.offset);
     if (!t.Holds(at, HostValue(r.length))) {
-      Fail(kIoReadShort, "chaîne du nom " + std::to_string(kWantedNameIDs[slot]) +
-                             " hors de la table name");
+      Fail(kIoReadShort,
+           "chaîne du nom " + std::to_string(kWantedNameIDs[slot]) + " hors de la table name");
       continue;
     }
     row_[kFirstFontColumn + slot].SetText(
@@ -373,16 +377,16 @@ void FaceReader::Os2(const TableBytes& t) {
   const auto has = [&](std::size_t offset, std::size_t n) { return offset + n <= held; };
   // The sign is the field's in the OpenType tables (fsType is unsigned there).
   const auto put16 = [&](const auto& f, bool isSigned) {
-    const std::size_t offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(&f) -
-                                                        reinterpret_cast<const std::uint8_t*>(&rec));
+    const std::size_t offset = static_cast<std::size_t>(
+        reinterpret_cast<const std::uint8_t*>(&f) - reinterpret_cast<const std::uint8_t*>(&rec));
     Cell& cell = row_[column++];
     if (!has(offset, 2)) return;
     const std::uint16_t v = Be16(f.raw);
     cell.SetInt(isSigned ? std::int64_t{static_cast<std::int16_t>(v)} : std::int64_t{v});
   };
   const auto putBits = [&](const Field32& f, bool inVersion) {
-    const std::size_t offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(&f) -
-                                                        reinterpret_cast<const std::uint8_t*>(&rec));
+    const std::size_t offset = static_cast<std::size_t>(
+        reinterpret_cast<const std::uint8_t*>(&f) - reinterpret_cast<const std::uint8_t*>(&rec));
     Cell& cell = row_[column++];
     if (!inVersion || !has(offset, 4)) return;
     cell.kind = Cell::Kind::kBits;
@@ -397,10 +401,10 @@ void FaceReader::Os2(const TableBytes& t) {
   put16(rec.usWeightClass, false);
   put16(rec.usWidthClass, false);
   put16(rec.fsType, false);
-  for (const FieldS16* f : {&rec.ySubscriptXSize, &rec.ySubscriptYSize, &rec.ySubscriptXOffset,
-                           &rec.ySubscriptYOffset, &rec.ySuperscriptXSize, &rec.ySuperscriptYSize,
-                           &rec.ySuperscriptXOffset, &rec.ySuperscriptYOffset, &rec.yStrikeoutSize,
-                           &rec.yStrikeoutPosition}) {
+  for (const FieldS16* f :
+       {&rec.ySubscriptXSize, &rec.ySubscriptYSize, &rec.ySubscriptXOffset, &rec.ySubscriptYOffset,
+        &rec.ySuperscriptXSize, &rec.ySuperscriptYSize, &rec.ySuperscriptXOffset,
+        &rec.ySuperscriptYOffset, &rec.yStrikeoutSize, &rec.yStrikeoutPosition}) {
     put16(*f, true);
   }
   putByte(offsetof(OS2Record, sFamilyClass), rec.sFamilyClass[0]);
@@ -460,13 +464,20 @@ bool ParseTableList(std::string_view list, unsigned* tables) {
     const std::size_t comma = list.find(',', at);
     std::string name(list.substr(at, comma == std::string_view::npos ? list.npos : comma - at));
     for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (name == "head") *tables |= kHeadFields;
-    else if (name == "hhea") *tables |= kHheaFields;
-    else if (name == "vhea") *tables |= kVheaFields;
-    else if (name == "maxp") *tables |= kMaxpFields;
-    else if (name == "post") *tables |= kPostFields;
-    else if (name == "os2" || name == "os/2") *tables |= kOs2Fields;
-    else return false;
+    if (name == "head")
+      *tables |= kHeadFields;
+    else if (name == "hhea")
+      *tables |= kHheaFields;
+    else if (name == "vhea")
+      *tables |= kVheaFields;
+    else if (name == "maxp")
+      *tables |= kMaxpFields;
+    else if (name == "post")
+      *tables |= kPostFields;
+    else if (name == "os2" || name == "os/2")
+      *tables |= kOs2Fields;
+    else
+      return false;
     if (comma == std::string_view::npos) return true;
     at = comma + 1;
   }
@@ -513,7 +524,8 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   if (!headRead_ && offset < kHeadSize) {
     headRead_ = true;
     head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kHeadSize)));
-    if (const int code = ReadFully(fd_, 0, head_.size(), reinterpret_cast<std::uint8_t*>(head_.data()));
+    if (const int code =
+            ReadFully(fd_, 0, head_.size(), reinterpret_cast<std::uint8_t*>(head_.data()));
         code != 0) {
       head_.clear();
       return code;

@@ -26,9 +26,18 @@ struct Cell {
   std::int64_t number = 0;
   std::string text;
 
-  void SetNull() { kind = Kind::kNull; text.clear(); }
-  void SetInt(std::int64_t v) { kind = Kind::kInt; number = v; }
-  void SetText(std::string v) { kind = Kind::kText; text = std::move(v); }
+  void SetNull() {
+    kind = Kind::kNull;
+    text.clear();
+  }
+  void SetInt(std::int64_t v) {
+    kind = Kind::kInt;
+    number = v;
+  }
+  void SetText(std::string v) {
+    kind = Kind::kText;
+    text = std::move(v);
+  }
 };
 
 /// The tables whose fields --tables adds, one bit each; their columns come
@@ -47,12 +56,12 @@ enum TableFieldSet : unsigned {
 bool ParseTableList(std::string_view list, unsigned* tables);
 
 /// Positions of the fixed columns of a row.
-inline constexpr std::size_t kNameColumn = 0;     ///< "Nom Fichier"
-inline constexpr std::size_t kSizeColumn = 1;     ///< "Taille"
-inline constexpr std::size_t kDateColumn = 2;     ///< "Date"
+inline constexpr std::size_t kNameColumn = 0;  ///< "Nom Fichier"
+inline constexpr std::size_t kSizeColumn = 1;  ///< "Taille"
+inline constexpr std::size_t kDateColumn = 2;  ///< "Date"
 inline constexpr std::size_t kFirstFontColumn = 3;
-inline constexpr std::size_t kPathColumn = 49;    ///< "Chemin"
-inline constexpr std::size_t kIndexColumn = 50;   ///< "Index"
+inline constexpr std::size_t kPathColumn = 49;   ///< "Chemin"
+inline constexpr std::size_t kIndexColumn = 50;  ///< "Index"
 
 /// The titles of a row: the report's 49, "Chemin", "Index", the fields of
 /// `tables` ("head.unitsPerEm"...), "Erreur" last.

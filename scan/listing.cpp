@@ -89,8 +89,7 @@ class Walker {
       }
       // Opened by its path from the top, as the scan opens the entries, and
       // never through a link (O_NOFOLLOW), whatever happened since readdir().
-      const int sub = ::openat(top_, path.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int sub = ::openat(top_, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       const std::size_t at = entries_->size();
       const int err = sub < 0 ? errno : Walk(sub, path + "/");
       if (err != 0) {

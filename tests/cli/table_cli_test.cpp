@@ -85,8 +85,8 @@ TEST_F(TableCli, CsvHasAHeaderAndOneRowPerFont) {
 }
 
 TEST_F(TableCli, JsonlHasOneObjectPerFont) {
-  const Finished run = Scan(work, {"--format", "jsonl", "--tables", "head,os2", "-y", "-o", work / "r.jsonl",
-                              fonts.path()});
+  const Finished run = Scan(work, {"--format", "jsonl", "--tables", "head,os2", "-y", "-o",
+                                   work / "r.jsonl", fonts.path()});
   EXPECT_EQ(0, run.status) << run.err;
   const std::vector<std::string> lines = Lines(ReadFile(work / "r.jsonl"));
   ASSERT_EQ(2u, lines.size());
@@ -101,9 +101,12 @@ TEST_F(TableCli, JsonlHasOneObjectPerFont) {
 TEST_F(TableCli, ErrorRowsGiveExitFourAndTheScanGoesOn) {
   fonts.Write("c.ttf", SimpleFont("Cde").substr(0, 40));
   std::filesystem::create_directory(fonts / "d.ttf");
-  fonts.Write("e.ttc", Collection({SfntBuilder().AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("M")}})),
-                                   SfntBuilder()}));
-  const Finished run = Scan(work, {"--format", "csv", "--include", "*.tt?", "-o", "-", fonts.path()});
+  fonts.Write(
+      "e.ttc",
+      Collection({SfntBuilder().AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("M")}})),
+                  SfntBuilder()}));
+  const Finished run =
+      Scan(work, {"--format", "csv", "--include", "*.tt?", "-o", "-", fonts.path()});
   EXPECT_EQ(4, run.status) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(7u, lines.size());
@@ -120,7 +123,8 @@ TEST_F(TableCli, ErrorRowsGiveExitFourAndTheScanGoesOn) {
 TEST_F(TableCli, ReportTakesRecursionAndPatterns) {
   std::filesystem::create_directory(fonts / "sub");
   fonts.Write("sub/x.otf", SimpleFont("Xyz"));
-  const Finished run = Scan(work, {"-r", "--include", "*.ttf", "--include", "*.OTF", "-o", "-", fonts.path()});
+  const Finished run =
+      Scan(work, {"-r", "--include", "*.ttf", "--include", "*.OTF", "-o", "-", fonts.path()});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_NE(std::string::npos, run.out.find("\r\na.ttf|"));
   EXPECT_NE(std::string::npos, run.out.find("\r\nb.TTF|"));
@@ -141,12 +145,21 @@ TEST_F(TableCli, UsageErrorsAndOutputErrors) {
     const char* message;
   } cases[] = {
       {"tables with the report", {"--tables", "head", "-o", "-", fonts.path()}, 2, "--tables"},
-      {"tables, report named", {"--format", "report", "--tables", "os2", "-o", "-", fonts.path()}, 2, "--tables"},
+      {"tables, report named",
+       {"--format", "report", "--tables", "os2", "-o", "-", fonts.path()},
+       2,
+       "--tables"},
       {"unknown format", {"--format", "xml", "-o", "-", fonts.path()}, 2, "format"},
-      {"unknown table", {"--format", "csv", "--tables", "glyf", "-o", "-", fonts.path()}, 2, "--tables"},
+      {"unknown table",
+       {"--format", "csv", "--tables", "glyf", "-o", "-", fonts.path()},
+       2,
+       "--tables"},
       {"existing output", {"--format", "csv", "-o", existing, fonts.path()}, 3, "--yes"},
       {"full disk", {"--format", "jsonl", "-y", "-o", "/dev/full", fonts.path()}, 1, "Disk full."},
-      {"missing folder", {"--format", "csv", "-o", work / "no/r.csv", fonts.path()}, 1, "File not found."},
+      {"missing folder",
+       {"--format", "csv", "-o", work / "no/r.csv", fonts.path()},
+       1,
+       "File not found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,7 +172,8 @@ TEST_F(TableCli, UsageErrorsAndOutputErrors) {
   }
   EXPECT_EQ("old", ReadFile(existing));
   const Finished help = Scan(work, {"--help"});
-  for (const char* option : {"--format", "--recursive", "--include", "--tables", "--yes", "--output"}) {
+  for (const char* option :
+       {"--format", "--recursive", "--include", "--tables", "--yes", "--output"}) {
     EXPECT_NE(std::string::npos, help.out.find(option)) << option;
   }
 }

@@ -21,7 +21,8 @@
 namespace {
 
 [[noreturn]] void Fail(const char* what, std::string_view line) {
-  std::fprintf(stderr, "record_fuzzer: %s: %.*s\n", what, static_cast<int>(line.size()), line.data());
+  std::fprintf(stderr, "record_fuzzer: %s: %.*s\n", what, static_cast<int>(line.size()),
+               line.data());
   std::abort();
 }
 
@@ -151,8 +152,10 @@ std::string Be32(std::uint32_t v) {
 int main(int argc, char** argv) {
   // Hostile headers: 2^32-1 members, offsets anywhere, 65535 tables in 12 bytes.
   const std::string ttc = "ttcf" + Be32(0x00010000) + Be32(0xFFFFFFFF);
-  const std::string anywhere = ttc + Be32(0xFFFFFFF0) + Be32(0x7FFFFFFF) + Be32(0) + Be32(12) + Be32(3);
-  const std::string hostile[] = {"", "ttcf", ttc, anywhere, std::string("\0\1\0\0\xFF\xFF\0\0\0\0\0\0", 12)};
+  const std::string anywhere =
+      ttc + Be32(0xFFFFFFF0) + Be32(0x7FFFFFFF) + Be32(0) + Be32(12) + Be32(3);
+  const std::string hostile[] = {"", "ttcf", ttc, anywhere,
+                                 std::string("\0\1\0\0\xFF\xFF\0\0\0\0\0\0", 12)};
   for (const std::string& bytes : hostile) {
     ExactCopy(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }

@@ -83,7 +83,9 @@ TEST(ReadFaces, ChoosesTheNameRecordAsTheReport) {
       {"MicrosoftOverMac", {{1, 0, 0, 1, "Mac"}, {3, 1, 1033, 1, Utf16Be("Win")}}, "Win"},
       {"MicrosoftStaysOverMac", {{3, 1, 1033, 1, Utf16Be("Win")}, {1, 0, 0, 1, "Mac"}}, "Win"},
       {"FrenchFirst", {{3, 1, 1036, 1, Utf16Be("Fr")}, {3, 1, 1033, 1, Utf16Be("En")}}, "Fr"},
-      {"FirstOtherLanguage", {{3, 1, 1031, 1, Utf16Be("De")}, {3, 1, 1040, 1, Utf16Be("It")}}, "De"},
+      {"FirstOtherLanguage",
+       {{3, 1, 1031, 1, Utf16Be("De")}, {3, 1, 1040, 1, Utf16Be("It")}},
+       "De"},
       {"IsoThenUnicode", {{2, 0, 0, 1, "Iso"}, {0, 3, 0, 1, Utf16Be("Uni")}}, "Uni"},
       {"IsoAlone", {{2, 0, 0, 1, "Iso"}}, "hex:49736f"},
       {"OtherNameIds", {{3, 1, 1033, 4, Utf16Be("Full")}}, ""},
@@ -159,7 +161,8 @@ TEST(ReadFaces, MetricsTablesBySpecOrder) {
   PatchU16(maxp, 4, 300);
   SfntBuilder font;
   font.AddTable("hhea", hhea).AddTable("maxp", maxp).AddTable("post", post).AddTable("vhea", hhea);
-  const unsigned all = kHeadFields | kHheaFields | kVheaFields | kMaxpFields | kPostFields | kOs2Fields;
+  const unsigned all =
+      kHeadFields | kHheaFields | kVheaFields | kMaxpFields | kPostFields | kOs2Fields;
   const Rows r = Read(font.Bytes(), all);
   EXPECT_EQ(1900, r.Number(0, "hhea.ascender"));
   EXPECT_EQ(-500, r.Number(0, "hhea.descender"));
@@ -173,8 +176,10 @@ TEST(ReadFaces, MetricsTablesBySpecOrder) {
   const std::vector<std::string>& c = r.columns;
   EXPECT_EQ("Erreur", c.back());
   EXPECT_EQ("head.fontRevision", c[kIndexColumn + 1]);
-  EXPECT_LT(std::find(c.begin(), c.end(), "maxp.numGlyphs"), std::find(c.begin(), c.end(), "OS/2.sxHeight"));
-  EXPECT_LT(std::find(c.begin(), c.end(), "post.isFixedPitch"), std::find(c.begin(), c.end(), "vhea.vertTypoAscender"));
+  EXPECT_LT(std::find(c.begin(), c.end(), "maxp.numGlyphs"),
+            std::find(c.begin(), c.end(), "OS/2.sxHeight"));
+  EXPECT_LT(std::find(c.begin(), c.end(), "post.isFixedPitch"),
+            std::find(c.begin(), c.end(), "vhea.vertTypoAscender"));
 }
 
 TEST(ReadFaces, CollectionGivesOneRowPerMember) {
@@ -221,8 +226,10 @@ TEST(ReadFaces, HostileHeadersGiveErrorRowsAndBoundedWork) {
   PutU32(sfnt, 0);
   r = Read(sfnt);
   ASSERT_EQ(1u, r.rows.size());
-  EXPECT_EQ("Erreur N°100 : Read beyond end of file. (répertoire des tables : le fichier s'arrête avant sa fin)",
-            r.Text(0, "Erreur"));
+  EXPECT_EQ(
+      "Erreur N°100 : Read beyond end of file. (répertoire des tables : le fichier s'arrête avant "
+      "sa fin)",
+      r.Text(0, "Erreur"));
 
   PatchU32(ttc, 8, 0);  // no member: the file still gets its row
   r = Read(ttc);
@@ -266,7 +273,8 @@ TEST(ReadFaces, TruncatedFontKeepsWhatCouldBeRead) {
 /// Bytes whose reads fail with EIO's code from `failFrom` on.
 class FailingSource : public ByteSource {
  public:
-  FailingSource(std::string_view bytes, std::uint64_t failFrom) : memory_(bytes), failFrom_(failFrom) {}
+  FailingSource(std::string_view bytes, std::uint64_t failFrom)
+      : memory_(bytes), failFrom_(failFrom) {}
   std::uint64_t Size() const override { return memory_.Size(); }
   int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
     return offset + n > failFrom_ ? 1117 : memory_.ReadAt(offset, n, dst);

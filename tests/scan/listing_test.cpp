@@ -51,7 +51,10 @@ struct ListCase {
 
 TEST_F(ListingTree, ListsWhatThePatternsAskInTheFolderOrder) {
   const ListCase cases[] = {
-      {"DefaultTtfAnyCase", {}, false, {".ttf", "a.ttf", "B.TTF", "fonts.ttf", "link.ttf", "\xC3\xA9.ttf"}},
+      {"DefaultTtfAnyCase",
+       {},
+       false,
+       {".ttf", "a.ttf", "B.TTF", "fonts.ttf", "link.ttf", "\xC3\xA9.ttf"}},
       {"SeveralPatterns", {"*.otf", "*.TTC"}, false, {"c.otf", "d.OTF", "e.ttc"}},
       {"QuestionMark", {"?.TTF"}, false, {"a.ttf", "B.TTF"}},
       {"Set", {"[a-c].*"}, false, {"a.ttf", "B.TTF", "c.otf"}},
@@ -183,11 +186,21 @@ struct GlobCase {
 
 TEST(MatchesGlob, FollowsGlobRulesWithAsciiCaseFolded) {
   const GlobCase cases[] = {
-      {"*.ttf", "A.TTF", true},       {"*.ttf", ".ttf", true},       {"*.ttf", "a.ttf.bak", false},
-      {"*", "", true},                {"?", "", false},              {"a*b*c", "aXXbYYc", true},
-      {"a*b*c", "aXXbYY", false},     {"[", "[", true},              {"[]]", "]", true},
-      {"[!]]", "a", true},            {"\\*", "*", true},            {"\\*", "a", false},
-      {"[A-C]x", "bX", true},         {"*.T?F", "x.tTf", true},      {"**", "abc", true},
+      {"*.ttf", "A.TTF", true},
+      {"*.ttf", ".ttf", true},
+      {"*.ttf", "a.ttf.bak", false},
+      {"*", "", true},
+      {"?", "", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"[", "[", true},
+      {"[]]", "]", true},
+      {"[!]]", "a", true},
+      {"\\*", "*", true},
+      {"\\*", "a", false},
+      {"[A-C]x", "bX", true},
+      {"*.T?F", "x.tTf", true},
+      {"**", "abc", true},
       {"\xC3\xA9*", "\xC3\x89X", false},
   };
   for (const GlobCase& c : cases) {

@@ -24,14 +24,19 @@ TEST(DecodeNameString, DecodesByPlatformAndEncoding) {
       {"Accent", 3, 1, "\0\xE9"s, "\xC3\xA9"},
       {"BmpCjk", 0, 3, "\x4E\x2D"s, "\xE4\xB8\xAD"},
       {"SurrogatePair", 3, 10, "\xD8\x3D\xDE\x00"s, "\xF0\x9F\x98\x80"},
-      {"LoneHigh", 3, 1, "\xD8\x3D\0A"s, "\xEF\xBF\xBD" "A"},
-      {"LoneLow", 3, 1, "\xDE\x00\0A"s, "\xEF\xBF\xBD" "A"},
+      {"LoneHigh", 3, 1, "\xD8\x3D\0A"s,
+       "\xEF\xBF\xBD"
+       "A"},
+      {"LoneLow", 3, 1, "\xDE\x00\0A"s,
+       "\xEF\xBF\xBD"
+       "A"},
       {"HighAtEnd", 3, 1, "\0A\xD8\x00"s, "A\xEF\xBF\xBD"},
       {"TwoHighs", 3, 1, "\xD8\x00\xD8\x3D\xDE\x00"s, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {"OddByte", 3, 1, "\0A\0"s, "A\xEF\xBF\xBD"},
       {"ZeroUnit", 3, 0, "\0\0"s, "\0"s},
       {"Symbol", 3, 0, "\xF0\x41"s, "\xEF\x81\x81"},
-      {"MacRoman", 1, 0, "Caf\x8E \xDB \xF0 \xA5"s, "Caf\xC3\xA9 \xE2\x82\xAC \xEF\xA3\xBF \xE2\x80\xA2"},
+      {"MacRoman", 1, 0, "Caf\x8E \xDB \xF0 \xA5"s,
+       "Caf\xC3\xA9 \xE2\x82\xAC \xEF\xA3\xBF \xE2\x80\xA2"},
       {"MacJapanese", 1, 1, "\x82\xA0"s, "hex:82a0"},
       {"Iso", 2, 0, "Ab"s, "hex:4162"},
       {"OtherPlatform", 4, 0, ""s, "hex:"},
@@ -52,8 +57,12 @@ TEST(DecodeMacRoman, EveryByteGivesOneCharacter) {
 
 TEST(ValidUtf8, ReplacesEachInvalidByte) {
   EXPECT_EQ("a\xC3\xA9", ValidUtf8("a\xC3\xA9"));
-  EXPECT_EQ("\xEF\xBF\xBD" "a", ValidUtf8("\xE9" "a"));
-  EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", ValidUtf8("\xC0\xAF"));  // overlong
+  EXPECT_EQ(
+      "\xEF\xBF\xBD"
+      "a",
+      ValidUtf8("\xE9"
+                "a"));
+  EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", ValidUtf8("\xC0\xAF"));                  // overlong
   EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ValidUtf8("\xED\xA0\x80"));  // a surrogate
   EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ValidUtf8("\xF0\x9F\x98"));  // cut short
 }

@@ -13,10 +13,14 @@ using namespace std::string_literals;
 
 TEST(AppendCsvField, QuotesOnlyWhatNeedsIt) {
   const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},          {"", ""},
-      {"a,b", "\"a,b\""},          {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
-      {" spaced ", " spaced "},    {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"plain", "plain"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {" spaced ", " spaced "},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
   };
   for (const auto& [text, field] : cases) {
     std::string out;
@@ -71,16 +75,19 @@ TEST(AppendCsvRow, OneFieldPerCellBitsInHex) {
   std::string out;
   AppendCsvHeader(out, {"Nom", "Taille", "ulUnicodeRange1", "post.italicAngle", "Erreur"});
   AppendCsvRow(out, SampleCells());
-  EXPECT_EQ("Nom,Taille,ulUnicodeRange1,post.italicAngle,Erreur\n\"a,\"\"b\"\"\",-42,0x00000003,-1.5,\n",
-            out);
+  EXPECT_EQ(
+      "Nom,Taille,ulUnicodeRange1,post.italicAngle,Erreur\n\"a,\"\"b\"\"\",-42,0x00000003,-1.5,\n",
+      out);
 }
 
 TEST(AppendJsonRow, KeysNumbersAndNull) {
   std::string out;
-  AppendJsonRow(out, {"Nom", "Taille", "ulUnicodeRange1", "post.italicAngle", "Erreur"}, SampleCells());
-  EXPECT_EQ("{\"Nom\":\"a,\\\"b\\\"\",\"Taille\":-42,\"ulUnicodeRange1\":3,"
-            "\"post.italicAngle\":-1.5,\"Erreur\":null}\n",
-            out);
+  AppendJsonRow(out, {"Nom", "Taille", "ulUnicodeRange1", "post.italicAngle", "Erreur"},
+                SampleCells());
+  EXPECT_EQ(
+      "{\"Nom\":\"a,\\\"b\\\"\",\"Taille\":-42,\"ulUnicodeRange1\":3,"
+      "\"post.italicAngle\":-1.5,\"Erreur\":null}\n",
+      out);
 }
 
 }  // namespace
