@@ -91,7 +91,11 @@ ScanResult Scanner::Run() {
 bool Scanner::Row(const ListedEntry& entry) {
   AppendNameText(report_, entry.name);
   report_.AppendChar('|');
-  font_.Open(listing_.fd(), entry.name.c_str(), entry.kind);
+  if (entry.error != 0) {
+    io_.Set(entry.error);  // a subfolder of a recursive listing that could not be read
+  } else {
+    font_.Open(listing_.fd(), entry.name.c_str(), entry.kind);
+  }
   if (const int code = io_.Take(); code != 0) {
     report_.AppendText(kOpenErrorText);
     report_.AppendInt(code);

@@ -331,6 +331,12 @@ TEST(ScanDeathTest, ListingThatFailsStops) {
   TempDir fonts, out;
   fonts.Write("a.ttf", SimpleFont());
   const auto child = [&] {
+    RecordingHost host;
+    // The sanitizers' type checks may need a file the first time they meet
+    // the host's type: they meet it before the limit comes down.
+    ScanHost& warm = host;
+    warm.SetStatus("");
+    host.statuses.clear();
     // Room for the report and nothing more: the folder cannot be opened.
     const int spare = ::dup(0);
     ::close(spare);
@@ -338,7 +344,6 @@ TEST(ScanDeathTest, ListingThatFailsStops) {
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = static_cast<rlim_t>(spare) + 1;
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(98);
-    RecordingHost host;
     ScanRequest request;
     request.directory = fonts.path();
     request.reportName = out / "r.txt";
