@@ -41,10 +41,10 @@
 #include <unistd.h>
 
 #define FLUSH_AT (8u << 20)
-#define HEAD_READ 4096u    /* first read: offset table + table directory */
-#define MAX_TABLES 1024u   /* numTables is 16-bit; this bounds the buffer */
-#define NAME_READ 65536u   /* a 'name' table up to this size is read whole, in one call */
-#define MAX_STRING 1024u   /* bytes of one name string read */
+#define HEAD_READ 4096u  /* first read: offset table + table directory */
+#define MAX_TABLES 1024u /* numTables is 16-bit; this bounds the buffer */
+#define NAME_READ 65536u /* a 'name' table up to this size is read whole, in one call */
+#define MAX_STRING 1024u /* bytes of one name string read */
 #define OS2_BYTES 86u
 
 /* ---- output buffer ---- */
@@ -201,7 +201,7 @@ static size_t read_at(int fd, void *buf, size_t len, uint64_t off) {
 struct name_pick {
   const unsigned char *text; /* the string's bytes once read */
   uint32_t off, len;         /* within the file, checked */
-  int rank;                  /* 0 none, 1 Macintosh Roman, 2 Windows Unicode, 3 Windows Unicode US English */
+  int rank; /* 0 none, 1 Macintosh Roman, 2 Windows Unicode, 3 Windows Unicode US English */
 };
 
 /* A cell must not hold the separator or a line break. */
@@ -239,7 +239,8 @@ static unsigned char str_buf[4][MAX_STRING];
 
 /* The `len` bytes at file offset `off`: from head_buf when they were read already, else read
  * into `dst`. Returns where they are and sets *got to how many there are. */
-static const unsigned char *fetch(int fd, uint64_t off, size_t len, unsigned char *dst, size_t *got) {
+static const unsigned char *fetch(int fd, uint64_t off, size_t len, unsigned char *dst,
+                                  size_t *got) {
   if (off >= head_off && off + len <= head_off + head_got) {
     *got = len;
     return head_buf + (off - head_off);
@@ -248,7 +249,8 @@ static const unsigned char *fetch(int fd, uint64_t off, size_t len, unsigned cha
   return dst;
 }
 
-/* Fills `f` from the open file; returns 0 when the file is no usable font (the row is still written). */
+/* Fills `f` from the open file; returns 0 when the file is no usable font (the row is still
+ * written). */
 static int read_font(int fd, struct font *f) {
   head_off = 0;
   head_got = read_at(fd, head_buf, HEAD_READ < f->size ? HEAD_READ : (size_t)f->size, 0);
@@ -260,7 +262,8 @@ static int read_font(int fd, struct font *f) {
     base = be32(head_buf + 12);
     if (base + 12 > f->size) return 0;
     head_off = base;
-    head_got = got = read_at(fd, head_buf, HEAD_READ < f->size - base ? HEAD_READ : (size_t)(f->size - base), base);
+    head_got = got = read_at(
+        fd, head_buf, HEAD_READ < f->size - base ? HEAD_READ : (size_t)(f->size - base), base);
     if (got < 12) return 0;
   }
   unsigned num_tables = be16(head_buf + 4);
@@ -288,14 +291,16 @@ static int read_font(int fd, struct font *f) {
 
   if (os2_len) {
     size_t n;
-    const unsigned char *p = fetch(fd, os2_off, os2_len < OS2_BYTES ? os2_len : OS2_BYTES, f->os2, &n);
+    const unsigned char *p =
+        fetch(fd, os2_off, os2_len < OS2_BYTES ? os2_len : OS2_BYTES, f->os2, &n);
     if (p != f->os2) memcpy(f->os2, p, n);
     f->os2_len = n;
   }
 
   if (name_len < 6) return 1;
   size_t have;
-  const unsigned char *nt = fetch(fd, name_off, name_len < NAME_READ ? name_len : NAME_READ, name_buf, &have);
+  const unsigned char *nt =
+      fetch(fd, name_off, name_len < NAME_READ ? name_len : NAME_READ, name_buf, &have);
   if (have < 6) return 1;
   unsigned count = be16(nt + 2), storage = be16(nt + 4);
   if (count > (have - 6) / 12) count = (unsigned)((have - 6) / 12);
@@ -306,8 +311,10 @@ static int read_font(int fd, struct font *f) {
     int slot = id == 1 ? 0 : id == 2 ? 1 : id == 3 ? 2 : id == 5 ? 3 : -1;
     if (slot < 0) continue;
     int rank = 0;
-    if (platform == 3 && encoding == 1) rank = language == 0x409 ? 3 : 2;
-    else if (platform == 1 && encoding == 0) rank = 1;
+    if (platform == 3 && encoding == 1)
+      rank = language == 0x409 ? 3 : 2;
+    else if (platform == 1 && encoding == 0)
+      rank = 1;
     if (rank <= f->names[slot].rank) continue;
     uint32_t start = storage + off;
     if ((uint64_t)start + len > name_len) continue; /* outside the table */
@@ -367,45 +374,45 @@ static void put_row(const char *name, size_t name_len, const struct font *f) {
   memset(o, 0, sizeof o);
   memcpy(o, f->os2, f->os2_len);
   const unsigned char *p = o;
-#define U16()                  \
+#define U16()         \
+  do {                \
+    put_u64(be16(p)); \
+    put_ch('|');      \
+    p += 2;           \
+  } while (0)
+#define S16()                  \
   do {                         \
-    put_u64(be16(p));          \
+    put_i64((int16_t)be16(p)); \
     put_ch('|');               \
     p += 2;                    \
   } while (0)
-#define S16()                         \
-  do {                                \
-    put_i64((int16_t)be16(p));        \
-    put_ch('|');                      \
-    p += 2;                           \
-  } while (0)
-  U16();                                /* version */
-  S16();                                /* xAvgCharWidth */
-  U16();                                /* usWeightClass */
-  U16();                                /* usWidthClass */
-  U16();                                /* fsType */
-  for (int i = 0; i < 10; ++i) S16();   /* sub/superscript sizes and offsets, strikeout */
-  S16();                                /* sFamilyClass */
-  for (int i = 0; i < 10; ++i) {        /* panose */
+  U16();                              /* version */
+  S16();                              /* xAvgCharWidth */
+  U16();                              /* usWeightClass */
+  U16();                              /* usWidthClass */
+  U16();                              /* fsType */
+  for (int i = 0; i < 10; ++i) S16(); /* sub/superscript sizes and offsets, strikeout */
+  S16();                              /* sFamilyClass */
+  for (int i = 0; i < 10; ++i) {      /* panose */
     put_u64(*p++);
     put_ch('|');
   }
-  for (int i = 0; i < 4; ++i) {         /* ulUnicodeRange1..4 */
+  for (int i = 0; i < 4; ++i) { /* ulUnicodeRange1..4 */
     put_bits(be32(p));
     put_ch('|');
     p += 4;
   }
   for (int i = 0; i < 4; ++i) put_ch(clean(*p++)); /* achVendID */
   put_ch('|');
-  U16();                                /* fsSelection */
-  U16();                                /* usFirstCharIndex */
-  U16();                                /* usLastCharIndex */
-  S16();                                /* sTypoAscender */
-  S16();                                /* sTypoDescender */
-  S16();                                /* sTypoLineGap */
-  U16();                                /* usWinAscent */
-  U16();                                /* usWinDescent */
-  for (int i = 0; i < 2; ++i) {         /* ulCodePageRange1..2 */
+  U16();                        /* fsSelection */
+  U16();                        /* usFirstCharIndex */
+  U16();                        /* usLastCharIndex */
+  S16();                        /* sTypoAscender */
+  S16();                        /* sTypoDescender */
+  S16();                        /* sTypoLineGap */
+  U16();                        /* usWinAscent */
+  U16();                        /* usWinDescent */
+  for (int i = 0; i < 2; ++i) { /* ulCodePageRange1..2 */
     put_bits(be32(p));
     put_ch('|');
     p += 4;

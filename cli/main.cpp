@@ -72,7 +72,8 @@ class TerminalHost : public vz::ScanHost {
       return false;
     }
     std::cerr << caption << " : " << report_ << '\n';
-    for (std::size_t at = 0; at <= text.size();) {  // lines joined by a line feed and a carriage return
+    for (std::size_t at = 0;
+         at <= text.size();) {  // lines joined by a line feed and a carriage return
       const std::size_t pair = text.find("\n\r", at);
       std::cerr << text.substr(at, pair == std::string_view::npos ? text.npos : pair - at);
       if (pair == std::string_view::npos) break;
@@ -220,7 +221,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (argc - optind != 1) return Usage(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
+  if (argc - optind != 1)
+    return Usage(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
 
   if (table.tablesGiven && table.format == vz::TableOptions::Format::kReport)
     return Usage("--tables demande --format csv ou jsonl.");

@@ -31,7 +31,8 @@ ReadResult ReadAt(const PreadFunction& pread, int fd, std::uint8_t* dst, std::si
     const ssize_t r = pread ? pread(fd, to, want, at) : ::pread(fd, to, want, at);
     if (r > 0) {
       result.count += static_cast<std::size_t>(r);
-      if (result.count < n && size >= 0 && offset + static_cast<std::int64_t>(result.count) >= size) {
+      if (result.count < n && size >= 0 &&
+          offset + static_cast<std::int64_t>(result.count) >= size) {
         result.ended = true;
         break;
       }

@@ -23,8 +23,8 @@ using PreadFunction = std::function<ssize_t(int fd, void* dst, std::size_t n, of
 /// Reads are served from two windows of the file, each filled by one system
 /// call (a font is read at its directory, its naming table and, mostly near
 /// the start again, its OS/2 table); every read, seek and position behaves
-/// exactly as if each were its own system call. A file that changes while it is read (the report itself,
-/// listed among the fonts) is read with the window turned off.
+/// exactly as if each were its own system call. A file that changes while it is read (the report
+/// itself, listed among the fonts) is read with the window turned off.
 class FontFile {
  public:
   /// What is known of a directory entry before it is opened.
@@ -80,7 +80,7 @@ class FontFile {
     std::size_t length = 0;
   };
   Window windows_[2];
-  int recent_ = 0;  ///< the window that served the last read; a refill takes the other
+  int recent_ = 0;          ///< the window that served the last read; a refill takes the other
   std::int64_t size_ = -1;  ///< the size that fstat() gave at the open
   std::int64_t end_ = -1;   ///< the file's end once a read has met it, else -1
   bool hitEnd_ = false;

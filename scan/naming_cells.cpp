@@ -48,8 +48,9 @@ void CopyString(FontFile& font, ReportFile& report, std::uint32_t nameOffset,
   while (left > 0) {
     const std::size_t piece = std::min(left, buffer.size());
     const std::size_t got = font.Read(buffer.data(), piece);
-    std::replace_if(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got),
-                    [](char c) { return c == '\r' || c == '\n'; }, '\\');
+    std::replace_if(
+        buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got),
+        [](char c) { return c == '\r' || c == '\n'; }, '\\');
     report.AppendText(std::string_view(buffer.data(), got));
     if (got < piece) break;  // the file ends inside the string
     left -= piece;

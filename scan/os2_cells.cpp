@@ -77,16 +77,16 @@ bool WriteOS2Cells(FontFile& font, std::uint32_t os2Offset, ReportFile& report,
   return cell(r.version) && cell(r.xAvgCharWidth) && cell(r.usWeightClass) &&
          cell(r.usWidthClass) && cell(r.fsType) && cell(r.ySubscriptXSize) &&
          cell(r.ySubscriptYSize) && cell(r.ySubscriptXOffset) && cell(r.ySubscriptYOffset) &&
-         cell(r.ySuperscriptXSize) && cell(r.ySuperscriptYSize) &&
-         cell(r.ySuperscriptXOffset) && cell(r.ySuperscriptYOffset) && cell(r.yStrikeoutSize) &&
-         cell(r.yStrikeoutPosition) && cell(r.sFamilyClass[0]) && cell(r.sFamilyClass[1]) &&
-         cell(p[0]) && cell(p[1]) && cell(p[2]) && cell(p[3]) && cell(p[4]) && cell(p[5]) &&
-         cell(p[6]) && cell(p[7]) && cell(p[8]) && cell(p[9]) && cell(r.ulUnicodeRange1) &&
-         cell(r.ulUnicodeRange2) && cell(r.ulUnicodeRange3) && cell(r.ulUnicodeRange4) &&
-         cell(r.achVendID) && cell(r.fsSelection) && cell(r.usFirstCharIndex) &&
-         cell(r.usLastCharIndex) && cell(r.sTypoAscender) && cell(r.sTypoDescender) &&
-         cell(r.sTypoLineGap) && cell(r.usWinAscent) && cell(r.usWinDescent) &&
-         cell(r.ulCodePageRange1) && cell(r.ulCodePageRange2);
+         cell(r.ySuperscriptXSize) && cell(r.ySuperscriptYSize) && cell(r.ySuperscriptXOffset) &&
+         cell(r.ySuperscriptYOffset) && cell(r.yStrikeoutSize) && cell(r.yStrikeoutPosition) &&
+         cell(r.sFamilyClass[0]) && cell(r.sFamilyClass[1]) && cell(p[0]) && cell(p[1]) &&
+         cell(p[2]) && cell(p[3]) && cell(p[4]) && cell(p[5]) && cell(p[6]) && cell(p[7]) &&
+         cell(p[8]) && cell(p[9]) && cell(r.ulUnicodeRange1) && cell(r.ulUnicodeRange2) &&
+         cell(r.ulUnicodeRange3) && cell(r.ulUnicodeRange4) && cell(r.achVendID) &&
+         cell(r.fsSelection) && cell(r.usFirstCharIndex) && cell(r.usLastCharIndex) &&
+         cell(r.sTypoAscender) && cell(r.sTypoDescender) && cell(r.sTypoLineGap) &&
+         cell(r.usWinAscent) && cell(r.usWinDescent) && cell(r.ulCodePageRange1) &&
+         cell(r.ulCodePageRange2);
 }
 
 }  // namespace vz

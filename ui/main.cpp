@@ -3,7 +3,6 @@
 // language, the main window, the Options window, the message loop until the
 // program is asked to end.
 #include <QApplication>
-
 #include <csignal>
 
 #include "ui/form1.h"

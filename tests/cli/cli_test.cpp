@@ -44,8 +44,10 @@ Outcome RunProgram(const TempDir& dir, std::vector<std::string> args, const char
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
   const std::string outPath = dir / "stdout", errPath = dir / "stderr";
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid;
   Outcome run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
@@ -104,7 +106,10 @@ TEST_F(CliTest, ExitStatuses) {
       {"missing directory", {"-o", work / "x.txt", fonts / "missing"}, 2, "missing"},
       {"a file as directory", {"-o", work / "x.txt", existing}, 2, "old.txt"},
       {"existing report, no terminal", {"-o", existing, fonts.path()}, 3, "--yes"},
-      {"report in a missing folder", {"-o", work / "no/r.txt", fonts.path()}, 1, "I/O error 103.\n"},
+      {"report in a missing folder",
+       {"-o", work / "no/r.txt", fonts.path()},
+       1,
+       "I/O error 103.\n"},
       {"full disk", {"--yes", "-o", "/dev/full", fonts.path()}, 1, "Disk full.\n"},
       {"dangling link as report", {"-o", work / "link.txt", fonts.path()}, 3, "--yes"},
   };
@@ -140,7 +145,8 @@ TEST_F(CliTest, AsksOnATerminal) {
 // Limits and signals: nothing dies silently, nothing is lost.
 TEST_F(CliTest, LimitsAndSignals) {
   for (int i = 0; i < 300; ++i) {  // more report than a pipe holds
-    ASSERT_EQ(0, ::link((fonts / "a.ttf").c_str(), (fonts / ("c" + std::to_string(i) + ".ttf")).c_str()));
+    ASSERT_EQ(
+        0, ::link((fonts / "a.ttf").c_str(), (fonts / ("c" + std::to_string(i) + ".ttf")).c_str()));
   }
   const std::string whole = work / "whole.txt";
   ASSERT_EQ(0, Scan(work, {"-y", "-o", whole, fonts.path()}).status);
@@ -181,13 +187,16 @@ TEST_F(CliTest, StopExplainsItself) {
   fonts.Write("c.ttf", cut);
   Outcome run = Scan(work, {"-y", "-o", work / "r.txt", fonts.path()});
   EXPECT_EQ(1, run.status);
-  EXPECT_EQ("Début de l'exploration.\nRead beyond end of file.\nvezuzada-scan : arrêt sur « c.ttf »\n",
-            run.err);
+  EXPECT_EQ(
+      "Début de l'exploration.\nRead beyond end of file.\nvezuzada-scan : arrêt sur « c.ttf »\n",
+      run.err);
   run = Scan(work, {"-o", work / "no/r.txt", fonts.path()});
   EXPECT_EQ(1, run.status);
-  EXPECT_EQ("Début de l'exploration.\nI/O error 103.\nvezuzada-scan : arrêt sur « a.ttf » : "
-            "rapport « " + work / "no/r.txt" + " » non créé : No such file or directory\n",
-            run.err);
+  EXPECT_EQ(
+      "Début de l'exploration.\nI/O error 103.\nvezuzada-scan : arrêt sur « a.ttf » : "
+      "rapport « " +
+          work / "no/r.txt" + " » non créé : No such file or directory\n",
+      run.err);
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ Scan RunOnce(const std::string& folder, std::size_t refused) {
 }
 
 std::string Shown(std::string name) {
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == '|' || c == '\r' || c == '\n'; },
-                  '\\');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '|' || c == '\r' || c == '\n'; }, '\\');
   return name;
 }
 
@@ -95,15 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t nameLength = std::min<std::size_t>(data[at] & 0x0F, size - at - 1);
     std::string name(reinterpret_cast<const char*>(data + at + 1), nameLength);
     at += 1 + nameLength;
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\0'; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == '\0'; }, '_');
     name += ".ttf";
     std::size_t length = 0;
-    if (at + 2 <= size) length = std::min<std::size_t>(std::size_t{data[at]} << 8 | data[at + 1], size - at - 2);
+    if (at + 2 <= size)
+      length = std::min<std::size_t>(std::size_t{data[at]} << 8 | data[at + 1], size - at - 2);
     at += 2;
     const std::string path = folder + "/" + name;
     if (subfolder) {
       ::mkdir(path.c_str(), 0755);
-    } else if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); fd >= 0) {
+    } else if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+               fd >= 0) {
       if (length > 0 && ::write(fd, data + at, length) < 0) {
         ::close(fd);
         return 0;
@@ -126,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::size_t row = sound.report.find("\r\n" + Shown(names[i]) + "|", from - 2);
     if (row == std::string::npos) {
-      Check(sound.result.outcome == vz::ScanResult::Outcome::kStopped, "every row of a finished scan");
+      Check(sound.result.outcome == vz::ScanResult::Outcome::kStopped,
+            "every row of a finished scan");
       break;
     }
     from = row + 3;
@@ -149,5 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 #ifndef VZ_FUZZ_NO_MAIN
-int main(int argc, char** argv) { return vz::test::ReplayInputs(argc, argv, LLVMFuzzerTestOneInput); }
+int main(int argc, char** argv) {
+  return vz::test::ReplayInputs(argc, argv, LLVMFuzzerTestOneInput);
+}
 #endif

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "scan/font_file.h"
@@ -166,5 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 #ifndef VZ_FUZZ_NO_MAIN
-int main(int argc, char** argv) { return vz::test::ReplayInputs(argc, argv, LLVMFuzzerTestOneInput); }
+int main(int argc, char** argv) {
+  return vz::test::ReplayInputs(argc, argv, LLVMFuzzerTestOneInput);
+}
 #endif

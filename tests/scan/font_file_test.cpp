@@ -132,7 +132,8 @@ TEST(FontFile, WindowedReadsMatchDirectReads) {
     direct.Open(AT_FDCWD, path.c_str());
     direct.DisableWindow();
     std::uniform_int_distribution<int> op(0, 3);
-    std::uniform_int_distribution<std::int32_t> where(0, static_cast<std::int32_t>(bytes.size()) + 40);
+    std::uniform_int_distribution<std::int32_t> where(0,
+                                                      static_cast<std::int32_t>(bytes.size()) + 40);
     std::uniform_int_distribution<std::size_t> count(0, 2 * FontFile::kWindowSize);
     std::vector<char> a(2 * FontFile::kWindowSize), b(a.size());
     int failures = 0;

@@ -146,8 +146,8 @@ std::string NamingCells(const std::vector<NameEntry>& records, int* code = nullp
 }
 
 TEST(WriteNamingCells, ChoosesByPreference) {
-  const NameEntry mac{1, 0, 0, 1, "mac"}, uni{0, 3, 0, 1, Utf16Be("uni")},
-      iso{2, 1, 0, 1, "iso"}, en{3, 1, 1033, 1, Utf16Be("en")}, fr{3, 1, 1036, 1, Utf16Be("fr")},
+  const NameEntry mac{1, 0, 0, 1, "mac"}, uni{0, 3, 0, 1, Utf16Be("uni")}, iso{2, 1, 0, 1, "iso"},
+      en{3, 1, 1033, 1, Utf16Be("en")}, fr{3, 1, 1036, 1, Utf16Be("fr")},
       de{3, 1, 1031, 1, Utf16Be("de")}, it{3, 1, 1040, 1, Utf16Be("it")},
       symbol{3, 0, 1033, 1, "sym"}, symbolFr{3, 0, 1036, 1, "symfr"};
   const std::string rest = "ND|ND|ND|";
@@ -179,12 +179,12 @@ TEST(WriteNamingCells, ChoosesByPreference) {
 
 TEST(WriteNamingCells, CellsComeInNameIdOrder) {
   EXPECT_EQ("a|b|c|d|", NamingCells({{1, 0, 0, 5, "d"},
-                                      {1, 0, 0, 3, "c"},
-                                      {1, 0, 0, 2, "b"},
-                                      {1, 0, 0, 1, "a"},
-                                      {1, 0, 0, 4, "full"},
-                                      {1, 0, 0, 0, "copyright"},
-                                      {1, 0, 0, 6, "ps"}}));
+                                     {1, 0, 0, 3, "c"},
+                                     {1, 0, 0, 2, "b"},
+                                     {1, 0, 0, 1, "a"},
+                                     {1, 0, 0, 4, "full"},
+                                     {1, 0, 0, 0, "copyright"},
+                                     {1, 0, 0, 6, "ps"}}));
   EXPECT_EQ("ND|ND|ND|ND|", NamingCells({}));
   EXPECT_EQ("ND|ND|ND|ND|", NamingCells({{3, 1, 1033, 4, "x"}, {3, 1, 1033, 6, "y"}}));
 }
@@ -270,7 +270,8 @@ TEST(WriteOS2Cells, SignedUnsignedAndBytes) {
   f.AddTable("OS/2", Os2Table(fields, 96));  // only the first 86 bytes count
   Reader r(f.Bytes());
   EXPECT_TRUE(WriteOS2Cells(r.font, f.OffsetOf(0), r.report, r.io));
-  EXPECT_EQ(0u, r.Report().find("4|-1|65535|5|0|1331|1433|0|286|1331|1433|0|983|102|530|255|1|255|11|"));
+  EXPECT_EQ(
+      0u, r.Report().find("4|-1|65535|5|0|1331|1433|0|286|1331|1433|0|983|102|530|255|1|255|11|"));
 }
 
 TEST(WriteOS2Cells, MissingTableMarkerHasNoBar) {
@@ -329,16 +330,16 @@ TEST(WriteOS2CellsDeathTest, ChecksInsideBitStringCells) {
     SCOPED_TRACE(last);
     Reader r(SfntBuilder().AddTable("OS/2", Os2Table()).Bytes());
     const auto child = [&] {
-          std::signal(SIGXFSZ, SIG_IGN);
-          r.report.AppendText(std::string(ReportFile::kBufferSize - 1 - last, 'p'));
-          rlimit limit{0, RLIM_INFINITY};
-          ::setrlimit(RLIMIT_FSIZE, &limit);
-          const bool went_on = WriteOS2Cells(r.font, 12 + 16, r.report, r.io);
-          const int code = r.io.Take();
-          limit.rlim_cur = RLIM_INFINITY;
-          ::setrlimit(RLIMIT_FSIZE, &limit);
-          // Nothing was appended after the failed write-out.
-          std::_Exit(!went_on && code == 101 && r.Report().empty() ? 0 : 1);
+      std::signal(SIGXFSZ, SIG_IGN);
+      r.report.AppendText(std::string(ReportFile::kBufferSize - 1 - last, 'p'));
+      rlimit limit{0, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const bool went_on = WriteOS2Cells(r.font, 12 + 16, r.report, r.io);
+      const int code = r.io.Take();
+      limit.rlim_cur = RLIM_INFINITY;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      // Nothing was appended after the failed write-out.
+      std::_Exit(!went_on && code == 101 && r.Report().empty() ? 0 : 1);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
   }

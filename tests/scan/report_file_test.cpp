@@ -59,9 +59,10 @@ TEST(ReportFile, CreateReplacesTheOldContent) {
 TEST(ReportFile, EveryOperationOnAReportThatIsNotOpenGives103) {
   PendingIoError io;
   ReportFile report(io);
-  for (auto op : {+[](ReportFile& r) { r.AppendText("x"); }, +[](ReportFile& r) { r.AppendChar('x'); },
-                  +[](ReportFile& r) { r.AppendInt(1); }, +[](ReportFile& r) { r.EndLine(); },
-                  +[](ReportFile& r) { r.Flush(); }, +[](ReportFile& r) { r.Close(); }}) {
+  for (auto op :
+       {+[](ReportFile& r) { r.AppendText("x"); }, +[](ReportFile& r) { r.AppendChar('x'); },
+        +[](ReportFile& r) { r.AppendInt(1); }, +[](ReportFile& r) { r.EndLine(); },
+        +[](ReportFile& r) { r.Flush(); }, +[](ReportFile& r) { r.Close(); }}) {
     op(report);
     EXPECT_EQ(103, io.Take());
   }
@@ -119,20 +120,21 @@ TEST(ReportFileDeathTest, RefusedWriteOutDropsBufferAndRestOfAppend) {
   TempDir dir;
   const std::string path = dir / "r.txt";
   const auto child = [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        PendingIoError io;
-        ReportFile report(io);
-        report.Create(path);
-        rlimit limit{128, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        report.AppendText(std::string(128, 'a') + std::string(128, 'b') + std::string(50, 'c'));
-        const int code = io.Take();
-        report.AppendText("tail");
-        limit.rlim_cur = RLIM_INFINITY;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        report.Close();
-        const bool ok = code == 101 && io.code() == 0 && ReadFile(path) == std::string(128, 'a') + "tail";
-        std::_Exit(ok ? 0 : 1);
+    std::signal(SIGXFSZ, SIG_IGN);
+    PendingIoError io;
+    ReportFile report(io);
+    report.Create(path);
+    rlimit limit{128, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    report.AppendText(std::string(128, 'a') + std::string(128, 'b') + std::string(50, 'c'));
+    const int code = io.Take();
+    report.AppendText("tail");
+    limit.rlim_cur = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    report.Close();
+    const bool ok =
+        code == 101 && io.code() == 0 && ReadFile(path) == std::string(128, 'a') + "tail";
+    std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,8 +127,8 @@ TEST_F(ScanTest, RowsOfEveryKindOfEntry) {
 
   ASSERT_EQ(ScanResult::Outcome::kFinished, Scan(out / "r.txt").outcome);
   const std::string dateCell = std::string(kDate) + "|";
-  const std::string fontCells = Utf16Be("Abc") + "|" + Utf16Be("Regular") + "|" +
-                                Utf16Be("Abc-1") + "|" + Utf16Be("Version 1.0") + "|";
+  const std::string fontCells = Utf16Be("Abc") + "|" + Utf16Be("Regular") + "|" + Utf16Be("Abc-1") +
+                                "|" + Utf16Be("Version 1.0") + "|";
   const std::string size = std::to_string(simple.size()) + "|";
   const std::string openError = "Erreur lors de l'ouverture du fichier : Erreur N\xB0";
   const std::string report = ReadFile(out / "r.txt");
@@ -160,7 +160,8 @@ TEST_F(ScanTest, LinkToADeviceIsRefusedWithoutHanging) {
   ASSERT_EQ(ScanResult::Outcome::kFinished, Scan(out / "r.txt").outcome);
   const std::string report = ReadFile(out / "r.txt");
   EXPECT_NE(std::string::npos,
-            report.find("\r\nzero.ttf|Erreur lors de l'ouverture du fichier : Erreur N\xB0" "5|-1|"));
+            report.find("\r\nzero.ttf|Erreur lors de l'ouverture du fichier : Erreur N\xB0"
+                        "5|-1|"));
 }
 
 TEST_F(ScanTest, ReportThatCannotBeCreatedStopsWith103) {
@@ -294,7 +295,8 @@ TEST_F(ScanTest, NamesNeverBreakCellsOrRows) {
     const std::string report = ReadFile(out / "r.txt");
     EXPECT_EQ(3, std::count(report.begin(), report.end(), '\n'));
     EXPECT_EQ(3, std::count(report.begin(), report.end(), '\r'));
-    EXPECT_EQ(0u, report.find("Exploration du r\xE9pertoire : " + parent.path() + "/d" + c.cell + "\r\n"));
+    EXPECT_EQ(0u, report.find("Exploration du r\xE9pertoire : " + parent.path() + "/d" + c.cell +
+                              "\r\n"));
     const std::string row = report.substr(FirstLines(folder).size());
     EXPECT_EQ(0u, row.find(std::string(c.cell) + "|"));
     EXPECT_EQ(49, std::count(row.begin(), row.end(), '|'));

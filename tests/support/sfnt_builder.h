@@ -75,7 +75,9 @@ class SfntBuilder {
   }
 
  private:
-  static std::uint32_t Padded(std::size_t n) { return static_cast<std::uint32_t>((n + 3) & ~std::size_t{3}); }
+  static std::uint32_t Padded(std::size_t n) {
+    return static_cast<std::uint32_t>((n + 3) & ~std::size_t{3});
+  }
   std::vector<std::pair<std::string, std::string>> tables_;
 };
 

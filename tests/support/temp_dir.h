@@ -33,7 +33,8 @@ class TempDir {
   /// Writes a file under this directory and returns its path.
   std::string Write(std::string_view name, std::string_view bytes) const {
     const std::string file = *this / name;
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
 
