@@ -73,18 +73,75 @@ int CreateOutput(const std::string& name, int* code) {
   return fd;
 }
 
-/// ISO 8601 local time with its offset: 2023-03-10T14:05:00+01:00.
-std::string IsoLocalTime(std::time_t when) {
-  std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return {};
-  char text[40];
-  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  const long offset = local.tm_gmtoff;
-  const long minutes = (offset < 0 ? -offset : offset) / 60;
-  n += static_cast<std::size_t>(std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld",
-                                              offset < 0 ? '-' : '+', minutes / 60, minutes % 60));
-  return std::string(text, n);
-}
+/// ISO 8601 local times with their offset: 2023-03-10T14:05:00+01:00. Times
+/// of one local hour share all but their minutes and seconds, as long as the
+/// offset stays the same through that hour; the hour's text is kept.
+class IsoTimeFormatter {
+ public:
+  std::string Format(std::time_t when) {
+    if (when < hourStart_ || when >= hourEnd_) Start(when);
+    if (when < hourStart_ || when >= hourEnd_) return Whole(when);
+    const auto into = static_cast<int>(when - hourStart_);
+    std::string out = head_;
+    AppendTwoDigits(out, into / 60);
+    out += ':';
+    AppendTwoDigits(out, into % 60);
+    out += offset_;
+    return out;
+  }
+
+ private:
+  static void AppendTwoDigits(std::string& out, int v) {
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+  }
+
+  /// The offset text of a broken-down local time: "+01:00".
+  static std::string OffsetText(const std::tm& local) {
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    std::string out(1, offset < 0 ? '-' : '+');
+    AppendTwoDigits(out, static_cast<int>(minutes / 60 % 100));
+    out += ':';
+    AppendTwoDigits(out, static_cast<int>(minutes % 60));
+    return out;
+  }
+
+  static std::string Whole(std::time_t when) {
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr) return {};
+    char text[40];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return std::string(text, n) + OffsetText(local);
+  }
+
+  /// Keeps the hour of `when`, unless its offset changes within it.
+  void Start(std::time_t when) {
+    hourStart_ = 1;
+    hourEnd_ = 0;
+    std::tm local{}, first{}, last{};
+    if (localtime_r(&when, &local) == nullptr) return;
+    const std::time_t start = when - (local.tm_min * 60 + local.tm_sec);
+    const std::time_t end = start + 3599;
+    // Both ends of the hour must read as that hour, with that offset.
+    const auto same = [&](const std::tm& t, int minute, int second) {
+      return t.tm_gmtoff == local.tm_gmtoff && t.tm_mday == local.tm_mday &&
+             t.tm_hour == local.tm_hour && t.tm_min == minute && t.tm_sec == second;
+    };
+    if (localtime_r(&start, &first) == nullptr || !same(first, 0, 0) ||
+        localtime_r(&end, &last) == nullptr || !same(last, 59, 59)) {
+      return;
+    }
+    char text[40];
+    head_.assign(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:", &local));
+    offset_ = OffsetText(local);
+    hourStart_ = start;
+    hourEnd_ = start + 3600;
+  }
+
+  std::time_t hourStart_ = 1, hourEnd_ = 0;  ///< the span in which head_ and offset_ hold
+  std::string head_, offset_;
+};
 
 class TableScan {
  public:
@@ -113,6 +170,7 @@ class TableScan {
   std::vector<std::string> columns_;
   std::vector<Cell> row_;
   Listing listing_;
+  IsoTimeFormatter times_;
   std::string out_;
   int fd_ = -1;
   bool ownsFd_ = false;
@@ -187,13 +245,13 @@ bool TableScan::Entry(const ListedEntry& entry) {
     if (fd >= 0) ::close(fd);
     if (::fstatat(listing_.fd(), entry.name.c_str(), &st, 0) == 0 ||
         ::fstatat(listing_.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      row_[kDateColumn].SetText(IsoLocalTime(st.st_mtime));
+      row_[kDateColumn].SetText(times_.Format(st.st_mtime));
     }
     row_[row_.size() - 1].SetText(ErrorText(code, entry.error != 0 ? "dossier illisible" : ""));
     return EmitRow();
   }
   row_[kSizeColumn].SetInt(st.st_size);
-  row_[kDateColumn].SetText(IsoLocalTime(st.st_mtime));
+  row_[kDateColumn].SetText(times_.Format(st.st_mtime));
   FileSource source(fd, static_cast<std::uint64_t>(st.st_size));
   const bool more = ReadFaces(source, options_.tables, row_, [this] { return EmitRow(); });
   ::close(fd);

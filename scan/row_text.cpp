@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scan/row_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -16,9 +17,11 @@ void AppendInt(std::string& out, std::int64_t v) {
 /// A cell's text in csv or JSON, but for the strings and nulls that differ.
 void AppendNumber(std::string& out, const Cell& cell, bool hexBits) {
   if (cell.kind == Cell::Kind::kBits && hexBits) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(cell.number & 0xFFFFFFFF));
-    out += hex;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto bits = static_cast<std::uint32_t>(cell.number);
+    char hex[10] = {'0', 'x'};
+    for (int i = 0; i < 8; ++i) hex[2 + i] = kHex[(bits >> (28 - 4 * i)) & 0xF];
+    out.append(hex, sizeof hex);
   } else if (cell.kind == Cell::Kind::kFixed) {
     out += FixedText(static_cast<std::int32_t>(cell.number));
   } else {
@@ -45,7 +48,8 @@ std::string FixedText(std::int32_t value) {
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), quoted)) {
     out += text;
     return;
   }

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,13 +27,14 @@ struct Finished {
   std::string out, err;
 };
 
-/// vezuzada-scan with these arguments, no terminal, in the C locale and UTC.
-Finished Scan(const TempDir& work, std::vector<std::string> args) {
+/// vezuzada-scan with these arguments, no terminal, in the C locale and UTC
+/// (or the time zone `tz`).
+Finished Scan(const TempDir& work, std::vector<std::string> args, const char* tz = "UTC") {
   args.insert(args.begin(), VZ_SCAN_PATH);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::string env[] = {"LC_ALL=C", "TZ=UTC", "HOME=" + work.path()};
+  std::string env[] = {"LC_ALL=C", std::string("TZ=") + tz, "HOME=" + work.path()};
   char* envp[] = {env[0].data(), env[1].data(), env[2].data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -68,6 +72,43 @@ class TableCli : public testing::Test {
   }
   TempDir fonts, work;
 };
+
+// Dates are local times with the offset of their own moment, also across a
+// change of offset, of an hour or of half an hour, within one local hour.
+TEST(TableCliDates, LocalTimeWithTheOffsetOfItsMoment) {
+  const struct {
+    const char* tz;
+    std::time_t when[3];
+    const char* text[3];
+  } cases[] = {
+      {"Europe/Paris",
+       {1774745999, 1774746000, 1774744200},
+       {"2026-03-29T01:59:59+01:00", "2026-03-29T03:00:00+02:00", "2026-03-29T01:30:00+01:00"}},
+      {"Australia/Lord_Howe",
+       {1775314799, 1775314800, 1775313000},
+       {"2026-04-05T01:59:59+11:00", "2026-04-05T01:30:00+10:30", "2026-04-05T01:30:00+11:00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    if (::access((std::string("/usr/share/zoneinfo/") + c.tz).c_str(), R_OK) != 0) {
+      GTEST_SKIP() << "no time zone data for " << c.tz;
+    }
+    TempDir fonts, work;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path =
+          fonts.Write(std::string(1, static_cast<char>('a' + i)) + ".ttf", "x");
+      const timespec times[2] = {{c.when[i], 0}, {c.when[i], 0}};
+      ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+    }
+    const Finished run = Scan(work, {"--format", "jsonl", "-o", "-", fonts.path()}, c.tz);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(3u, lines.size()) << run.err;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(std::string::npos, lines[i].find(std::string("\"Date\":\"") + c.text[i] + "\""))
+          << lines[i];
+    }
+  }
+}
 
 TEST_F(TableCli, CsvHasAHeaderAndOneRowPerFont) {
   const Finished run = Scan(work, {"--format", "csv", "-o", "-", fonts.path()});
