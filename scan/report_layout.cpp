@@ -97,10 +97,19 @@ const std::string& DateFormatter::Format(std::time_t when) {
   char out[128];
   const std::size_t n = std::strftime(out, sizeof out, format_.c_str(), &local);
   text_.assign(out, n);
-  // Kept for the rest of the local hour: a date cannot change within it, also
-  // across a daylight-saving shift, which falls on an hour boundary.
-  dayStart_ = when - (local.tm_min * 60 + local.tm_sec);
-  dayEnd_ = dayStart_ + 3600;
+  // Kept for the rest of the local hour, when both its ends fall on the same
+  // date (a shift of the offset by less than an hour could move one of them).
+  const std::time_t start = when - (local.tm_min * 60 + local.tm_sec);
+  const std::time_t end = start + 3599;
+  std::tm first{}, last{};
+  const auto sameDate = [&](const std::tm& t) {
+    return t.tm_year == local.tm_year && t.tm_yday == local.tm_yday;
+  };
+  if (localtime_r(&start, &first) != nullptr && sameDate(first) &&
+      localtime_r(&end, &last) != nullptr && sameDate(last)) {
+    dayStart_ = start;
+    dayEnd_ = start + 3600;
+  }
   return text_;
 }
 
