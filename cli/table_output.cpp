@@ -2,7 +2,6 @@
 #include "cli/table_output.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "scan/font_record.h"
 #include "scan/io_error.h"
 #include "scan/name_text.h"
+#include "scan/report_file.h"
 #include "scan/row_text.h"
 
 namespace vz {
@@ -20,58 +20,6 @@ namespace {
 /// Rows are written out once about this many bytes wait.
 constexpr std::size_t kWriteLimit = 64 * 1024;
 constexpr std::size_t kProgressEvery = 64;
-
-/// Writes all of `size` bytes, going on after partial writes and interruptions;
-/// false with errno set if the system refused.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pfd{fd, POLLOUT, 0};  // a non-blocking standard output
-      ::poll(&pfd, 1, -1);
-    } else {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-  }
-  return true;
-}
-
-/// "The output exists": it can be stat'ed and is not a directory, or it is a
-/// symbolic link, dangling or not.
-bool OutputExists(const std::string& name) {
-  struct stat st;
-  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-/// Opens the output as the report is opened: a file without any write bit is
-/// refused (also for root), a FIFO without a reader too, a new file is
-/// created with O_EXCL. Returns the descriptor, or -1 with *code set.
-int CreateOutput(const std::string& name, int* code) {
-  struct stat st;
-  const bool exists = ::lstat(name.c_str(), &st) == 0;
-  if (exists && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    *code = kIoAccessDenied;
-    return -1;
-  }
-  const int flags =
-      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exists ? O_TRUNC : O_EXCL);
-  const int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) {
-    *code = IoCodeFromErrno(errno);
-    return -1;
-  }
-  const int now = ::fcntl(fd, F_GETFL);
-  if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
-  return fd;
-}
 
 /// ISO 8601 local times with their offset: 2023-03-10T14:05:00+01:00. Times
 /// of one local hour share all but their minutes and seconds, as long as the
@@ -179,7 +127,7 @@ class TableScan {
 };
 
 int TableScan::Run() {
-  if (request_.reportFd < 0 && OutputExists(request_.reportName) &&
+  if (request_.reportFd < 0 && ReportExists(request_.reportName) &&
       !host_.AskReplace(kReplaceCaption, kReplaceText)) {
     return 3;
   }
@@ -187,9 +135,8 @@ int TableScan::Run() {
   if (request_.reportFd >= 0) {
     fd_ = request_.reportFd;
   } else {
-    int code = 0;
-    fd_ = CreateOutput(request_.reportName, &code);
-    if (fd_ < 0) return Stop(code, request_.reportName);
+    fd_ = OpenReportFile(request_.reportName);
+    if (fd_ < 0) return Stop(IoCodeFromErrno(errno), request_.reportName);
     ownsFd_ = true;
   }
   if (const int code = listing_.Open(request_.directory, options_.listing); code != 0) {

@@ -12,11 +12,8 @@
 #include <cstring>
 
 namespace vz {
-namespace {
 
-/// Writes all of `size` bytes to `fd`, going on after partial writes and
-/// interruptions. False with errno set if the system refused.
-bool WriteAll(const WriteFunction& write, int fd, const char* data, std::size_t size) {
+bool WriteAll(int fd, const char* data, std::size_t size, const WriteFunction& write) {
   while (size > 0) {
     const ssize_t n = write ? write(fd, data, size) : ::write(fd, data, size);
     if (n > 0) {
@@ -35,7 +32,33 @@ bool WriteAll(const WriteFunction& write, int fd, const char* data, std::size_t 
   return true;
 }
 
-}  // namespace
+bool ReportExists(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode);
+}
+
+int OpenReportFile(const std::string& name) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+    flags |= O_EXCL;  // nothing there: a link slipped in meanwhile fails the open
+  } else {
+    flags |= O_TRUNC;
+    // A file without any write permission bit is read-only, also for root.
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      errno = EACCES;
+      return -1;
+    }
+  }
+  // Non-blocking, so that a FIFO without a reader is refused instead of waited for.
+  const int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) return -1;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
 
 ReportFile::ReportFile(PendingIoError& io, WriteFunction write)
     : io_(io), write_(std::move(write)) {}
@@ -46,29 +69,12 @@ ReportFile::~ReportFile() {
 
 void ReportFile::Create(const std::string& name) {
   createErrno_ = 0;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  struct stat st;
-  if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
-    flags |= O_EXCL;  // nothing there: a link slipped in meanwhile fails the open
-  } else {
-    flags |= O_TRUNC;
-    // A file without any write permission bit is read-only, also for root.
-    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      createErrno_ = EACCES;
-      io_.SetErrno(EACCES, IoFile::kReport);
-      return;
-    }
-  }
-  // Non-blocking, so that a FIFO without a reader is refused instead of waited for.
-  const int fd = ::open(name.c_str(), flags, 0666);
+  const int fd = OpenReportFile(name);
   if (fd < 0) {
     createErrno_ = errno;
     io_.SetErrno(errno, IoFile::kReport);
     return;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   Attach(fd, true);
 }
 
@@ -96,7 +102,7 @@ void ReportFile::Attach(int fd, bool owns) {
 bool ReportFile::WriteOut() {
   const std::size_t n = count_;
   count_ = 0;
-  if (!WriteAll(write_, fd_, buffer_, n)) {
+  if (!WriteAll(fd_, buffer_, n, write_)) {
     io_.SetErrno(errno, IoFile::kReport);
     return false;
   }

@@ -17,6 +17,22 @@ namespace vz {
 /// The system call that writes the report out; tests watch write-outs through it.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 
+/// Writes all of `size` bytes to `fd`, going on after partial writes,
+/// interruptions and a full non-blocking pipe, through `write` when given.
+/// False with errno set if the system refused.
+bool WriteAll(int fd, const char* data, std::size_t size, const WriteFunction& write = {});
+
+/// "The report exists", for the question before it is replaced: a symbolic
+/// link, dangling or not, or a name that can be stat'ed and is not a directory.
+bool ReportExists(const std::string& name);
+
+/// Opens a report file for writing, emptied. A directory, a file without any
+/// write permission bit (also for root) and a FIFO without a reader are
+/// refused; a name that does not exist yet is created exclusively, so that a
+/// symbolic link put there meanwhile is never followed. The descriptor, or -1
+/// with errno set.
+int OpenReportFile(const std::string& name);
+
 /// The open report. Text is appended into a buffer of 128 bytes that is
 /// written out, in one write, whenever it is full, at each flush and at the
 /// close: at those points the file holds everything appended so far. No

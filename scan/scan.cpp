@@ -25,14 +25,6 @@ namespace {
 /// The host hears of the progress after this many rows.
 constexpr std::size_t kProgressEvery = 64;
 
-/// "The report exists": a symbolic link, dangling or not, or a name that can
-/// be stat'ed and is not a directory.
-bool ReportExists(const std::string& name) {
-  struct stat st;
-  if (::lstat(name.c_str(), &st) != 0) return false;
-  return S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode);
-}
-
 class Scanner {
  public:
   Scanner(const ScanRequest& request, ScanHost& host)

@@ -3,63 +3,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "scan/scan.h"
+#include "tests/support/run_program.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace vz {
 namespace {
 
 using namespace vz::test;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-/// Runs a program (args[0]); standard input is `input` (a path), outputs go
-/// to files of `dir`.
-Outcome RunProgram(const TempDir& dir, std::vector<std::string> args, const char* input,
-                   std::vector<std::string> env) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings = {"LC_ALL=C", "TZ=UTC", "HOME=" + dir.path()};
-  envStrings.insert(envStrings.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-  const std::string outPath = dir / "stdout", errPath = dir / "stderr";
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid;
-  Outcome run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
-  return run;
-}
+using Outcome = ProgramRun;
 
 /// Runs vezuzada-scan with these arguments.
 Outcome Scan(const TempDir& dir, std::vector<std::string> args, const char* input = "/dev/null",

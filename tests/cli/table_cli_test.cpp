@@ -2,9 +2,7 @@
 // vezuzada-scan --format csv|jsonl, -r, --include and --tables, run as a program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -12,47 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace vz {
 namespace {
 
 using namespace vz::test;
 
-struct Finished {
-  int status = -1;
-  std::string out, err;
-};
+using Finished = ProgramRun;
 
 /// vezuzada-scan with these arguments, no terminal, in the C locale and UTC
 /// (or the time zone `tz`).
 Finished Scan(const TempDir& work, std::vector<std::string> args, const char* tz = "UTC") {
   args.insert(args.begin(), VZ_SCAN_PATH);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string env[] = {"LC_ALL=C", std::string("TZ=") + tz, "HOME=" + work.path()};
-  char* envp[] = {env[0].data(), env[1].data(), env[2].data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = work / "stdout", err = work / "stderr";
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Finished run;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) == 0) {
-    int status;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadFile(out);
-  run.err = ReadFile(err);
-  return run;
+  return RunProgram(work, std::move(args), "/dev/null", {}, tz);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
