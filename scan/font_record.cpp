@@ -520,7 +520,7 @@ int ReadFully(int fd, std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
 }  // namespace
 
 int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
-  constexpr std::size_t kHeadSize = 16 * 1024;
+  constexpr std::size_t kHeadSize = 4096;
   if (!headRead_ && offset < kHeadSize) {
     headRead_ = true;
     head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kHeadSize)));
