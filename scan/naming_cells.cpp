@@ -59,8 +59,9 @@ void CopyString(FontFile& font, ReportFile& report, std::uint32_t nameOffset,
   report.AppendChar('|');
 }
 
-}  // namespace
-
+/// Whether `offered` replaces `kept` (not empty): Microsoft Unicode strings in
+/// French first, then in US English, then Macintosh, then Unicode; ties go to
+/// the later record.
 bool ReplacesKept(const NameRecord& offered, const NameRecord& kept) {
   const std::uint16_t platform = HostValue(offered.platformID);
   const std::uint16_t language = HostValue(offered.languageID);
@@ -74,6 +75,8 @@ bool ReplacesKept(const NameRecord& offered, const NameRecord& kept) {
   if (platform == kUnicode && keptPlatform != kMacintosh && keptPlatform != kMicrosoft) return true;
   return false;
 }
+
+}  // namespace
 
 void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record) {
   const int slot = SlotOf(HostValue(record.nameID));

@@ -37,16 +37,13 @@ struct KeptNameRecord {
   bool empty() const { return HostValue(record.nameID) == 0; }
 };
 
-/// Whether `offered` replaces `kept` (not empty): Microsoft Unicode strings in
-/// French first, then in US English, then Macintosh, then Unicode; ties go to
-/// the later record.
-bool ReplacesKept(const NameRecord& offered, const NameRecord& kept);
-
 /// The name IDs of the four naming cells, in the order of the cells.
 inline constexpr std::uint16_t kWantedNameIDs[4] = {1, 2, 3, 5};
 
 /// Offers a record (in host order) to the kept record of its name ID: taken
-/// when that one is empty or ReplacesKept says so. Other name IDs are passed over.
+/// when that one is empty, or when the offered record is preferred: Microsoft
+/// Unicode strings in French first, then in US English, then Macintosh, then
+/// Unicode, ties going to the later record. Other name IDs are passed over.
 void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record);
 
 /// The string buffer; longer strings are copied in pieces of this size.
