@@ -24,21 +24,28 @@ struct Tag {
   char raw[4];
 };
 
-/// Converts a big-endian 16-bit field to host order in place.
-inline void ToHost16(Field16& f) {
-  const std::uint16_t host = static_cast<std::uint16_t>(std::uint16_t{f.raw[0]} << 8 | f.raw[1]);
-  std::memcpy(f.raw, &host, sizeof host);
+/// The value of the big-endian integer stored at `p`: b0*2^8 + b1, or
+/// b0*2^24 + b1*2^16 + b2*2^8 + b3.
+inline std::uint16_t BigEndian16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(std::uint16_t{p[0]} << 8 | p[1]);
+}
+inline std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+/// Converts a big-endian 16-bit field to host order in place.
+inline void ToHost16(Field16& f) {
+  const std::uint16_t host = BigEndian16(f.raw);
+  std::memcpy(f.raw, &host, sizeof host);
+}
 inline void ToHost16(FieldS16& f) {
-  const std::uint16_t host = static_cast<std::uint16_t>(std::uint16_t{f.raw[0]} << 8 | f.raw[1]);
+  const std::uint16_t host = BigEndian16(f.raw);
   std::memcpy(f.raw, &host, sizeof host);
 }
 
 /// Converts a big-endian 32-bit field in place to b0*2^24 + b1*2^16 + b2*2^8 + b3.
 inline void ToHost32(Field32& f) {
-  const std::uint32_t host = std::uint32_t{f.raw[0]} << 24 | std::uint32_t{f.raw[1]} << 16 |
-                             std::uint32_t{f.raw[2]} << 8 | f.raw[3];
+  const std::uint32_t host = BigEndian32(f.raw);
   std::memcpy(f.raw, &host, sizeof host);
 }
 

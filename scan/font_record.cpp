@@ -29,35 +29,35 @@ struct HeadTable {
   Field16 unitsPerEm;          // 18
   std::uint8_t created[8];     // 20
   std::uint8_t modified[8];    // 28
-  Field16 xMin;                // 36: signed
-  Field16 yMin;                // 38: signed
-  Field16 xMax;                // 40: signed
-  Field16 yMax;                // 42: signed
+  FieldS16 xMin;               // 36
+  FieldS16 yMin;               // 38
+  FieldS16 xMax;               // 40
+  FieldS16 yMax;               // 42
   Field16 macStyle;            // 44
   Field16 lowestRecPPEM;       // 46
-  Field16 fontDirectionHint;   // 48: signed
-  Field16 indexToLocFormat;    // 50: signed
-  Field16 glyphDataFormat;     // 52: signed
+  FieldS16 fontDirectionHint;  // 48
+  FieldS16 indexToLocFormat;   // 50
+  FieldS16 glyphDataFormat;    // 52
 };
 static_assert(sizeof(HeadTable) == 54 && alignof(HeadTable) == 1);
 static_assert(offsetof(HeadTable, xMin) == 36);
 
 /// 'hhea' and 'vhea' share their layout; the names are those of 'hhea'.
 struct MetricsHeader {
-  Field32 version;             // 0
-  Field16 ascender;            // 4: signed
-  Field16 descender;           // 6: signed
-  Field16 lineGap;             // 8: signed
-  Field16 advanceMax;          // 10
-  Field16 minLeadingBearing;   // 12: signed
-  Field16 minTrailingBearing;  // 14: signed
-  Field16 maxExtent;           // 16: signed
-  Field16 caretSlopeRise;      // 18: signed
-  Field16 caretSlopeRun;       // 20: signed
-  Field16 caretOffset;         // 22: signed
-  Field16 reserved[4];         // 24
-  Field16 metricDataFormat;    // 32: signed
-  Field16 numberOfMetrics;     // 34
+  Field32 version;              // 0
+  FieldS16 ascender;            // 4
+  FieldS16 descender;           // 6
+  FieldS16 lineGap;             // 8
+  Field16 advanceMax;           // 10
+  FieldS16 minLeadingBearing;   // 12
+  FieldS16 minTrailingBearing;  // 14
+  FieldS16 maxExtent;           // 16
+  FieldS16 caretSlopeRise;      // 18
+  FieldS16 caretSlopeRun;       // 20
+  FieldS16 caretOffset;         // 22
+  Field16 reserved[4];          // 24
+  FieldS16 metricDataFormat;    // 32
+  Field16 numberOfMetrics;      // 34
 };
 static_assert(sizeof(MetricsHeader) == 36 && alignof(MetricsHeader) == 1);
 static_assert(offsetof(MetricsHeader, numberOfMetrics) == 34);
@@ -71,18 +71,18 @@ static_assert(sizeof(MaxpTable) == 6 && alignof(MaxpTable) == 1);
 
 /// The header of 'post'.
 struct PostTable {
-  Field32 version;             // 0
-  Field32 italicAngle;         // 4: signed 16.16
-  Field16 underlinePosition;   // 8: signed
-  Field16 underlineThickness;  // 10: signed
-  Field32 isFixedPitch;        // 12
+  Field32 version;              // 0
+  Field32 italicAngle;          // 4: signed 16.16
+  FieldS16 underlinePosition;   // 8
+  FieldS16 underlineThickness;  // 10
+  Field32 isFixedPitch;         // 12
 };
 static_assert(sizeof(PostTable) == 16 && alignof(PostTable) == 1);
 
 /// The OS/2 fields after the first 86 bytes: version 2 to 4, then version 5.
 struct OS2Tail {
-  Field16 sxHeight;                 // 86: signed
-  Field16 sCapHeight;               // 88: signed
+  FieldS16 sxHeight;                // 86
+  FieldS16 sCapHeight;              // 88
   Field16 usDefaultChar;            // 90
   Field16 usBreakChar;              // 92
   Field16 usMaxContext;             // 94
@@ -100,7 +100,7 @@ struct CollectionHeader {
 static_assert(sizeof(CollectionHeader) == 12 && alignof(CollectionHeader) == 1);
 
 /// A field of an extra table: its column title and where and how it is read.
-struct FieldSpec {
+struct TableField {
   const char* title;
   std::size_t offset;
   std::uint8_t size;  // 2 or 4
@@ -109,9 +109,9 @@ struct FieldSpec {
 };
 
 #define VZ_F16(T, f, title, form) \
-  { title, offsetof(T, f), 2, FieldSpec::form, 0 }
-constexpr FieldSpec kHeadSpecs[] = {
-    {"head.fontRevision", offsetof(HeadTable, fontRevision), 4, FieldSpec::kFixed, 0},
+  { title, offsetof(T, f), 2, TableField::form, 0 }
+constexpr TableField kHeadTableFields[] = {
+    {"head.fontRevision", offsetof(HeadTable, fontRevision), 4, TableField::kFixed, 0},
     VZ_F16(HeadTable, unitsPerEm, "head.unitsPerEm", kUnsigned),
     VZ_F16(HeadTable, xMin, "head.xMin", kSigned),
     VZ_F16(HeadTable, yMin, "head.yMin", kSigned),
@@ -121,7 +121,7 @@ constexpr FieldSpec kHeadSpecs[] = {
     VZ_F16(HeadTable, lowestRecPPEM, "head.lowestRecPPEM", kUnsigned),
     VZ_F16(HeadTable, indexToLocFormat, "head.indexToLocFormat", kSigned),
 };
-constexpr FieldSpec kHheaSpecs[] = {
+constexpr TableField kHheaTableFields[] = {
     VZ_F16(MetricsHeader, ascender, "hhea.ascender", kSigned),
     VZ_F16(MetricsHeader, descender, "hhea.descender", kSigned),
     VZ_F16(MetricsHeader, lineGap, "hhea.lineGap", kSigned),
@@ -131,27 +131,27 @@ constexpr FieldSpec kHheaSpecs[] = {
     VZ_F16(MetricsHeader, caretOffset, "hhea.caretOffset", kSigned),
     VZ_F16(MetricsHeader, numberOfMetrics, "hhea.numberOfHMetrics", kUnsigned),
 };
-constexpr FieldSpec kMaxpSpecs[] = {
+constexpr TableField kMaxpTableFields[] = {
     VZ_F16(MaxpTable, numGlyphs, "maxp.numGlyphs", kUnsigned),
 };
-constexpr FieldSpec kOs2Specs[] = {
-    {"OS/2.sxHeight", 86 + offsetof(OS2Tail, sxHeight), 2, FieldSpec::kSigned, 2},
-    {"OS/2.sCapHeight", 86 + offsetof(OS2Tail, sCapHeight), 2, FieldSpec::kSigned, 2},
-    {"OS/2.usDefaultChar", 86 + offsetof(OS2Tail, usDefaultChar), 2, FieldSpec::kUnsigned, 2},
-    {"OS/2.usBreakChar", 86 + offsetof(OS2Tail, usBreakChar), 2, FieldSpec::kUnsigned, 2},
-    {"OS/2.usMaxContext", 86 + offsetof(OS2Tail, usMaxContext), 2, FieldSpec::kUnsigned, 2},
+constexpr TableField kOs2TableFields[] = {
+    {"OS/2.sxHeight", 86 + offsetof(OS2Tail, sxHeight), 2, TableField::kSigned, 2},
+    {"OS/2.sCapHeight", 86 + offsetof(OS2Tail, sCapHeight), 2, TableField::kSigned, 2},
+    {"OS/2.usDefaultChar", 86 + offsetof(OS2Tail, usDefaultChar), 2, TableField::kUnsigned, 2},
+    {"OS/2.usBreakChar", 86 + offsetof(OS2Tail, usBreakChar), 2, TableField::kUnsigned, 2},
+    {"OS/2.usMaxContext", 86 + offsetof(OS2Tail, usMaxContext), 2, TableField::kUnsigned, 2},
     {"OS/2.usLowerOpticalPointSize", 86 + offsetof(OS2Tail, usLowerOpticalPointSize), 2,
-     FieldSpec::kUnsigned, 5},
+     TableField::kUnsigned, 5},
     {"OS/2.usUpperOpticalPointSize", 86 + offsetof(OS2Tail, usUpperOpticalPointSize), 2,
-     FieldSpec::kUnsigned, 5},
+     TableField::kUnsigned, 5},
 };
-constexpr FieldSpec kPostSpecs[] = {
-    {"post.italicAngle", offsetof(PostTable, italicAngle), 4, FieldSpec::kFixed, 0},
+constexpr TableField kPostTableFields[] = {
+    {"post.italicAngle", offsetof(PostTable, italicAngle), 4, TableField::kFixed, 0},
     VZ_F16(PostTable, underlinePosition, "post.underlinePosition", kSigned),
     VZ_F16(PostTable, underlineThickness, "post.underlineThickness", kSigned),
-    {"post.isFixedPitch", offsetof(PostTable, isFixedPitch), 4, FieldSpec::kUnsigned, 0},
+    {"post.isFixedPitch", offsetof(PostTable, isFixedPitch), 4, TableField::kUnsigned, 0},
 };
-constexpr FieldSpec kVheaSpecs[] = {
+constexpr TableField kVheaTableFields[] = {
     VZ_F16(MetricsHeader, ascender, "vhea.vertTypoAscender", kSigned),
     VZ_F16(MetricsHeader, descender, "vhea.vertTypoDescender", kSigned),
     VZ_F16(MetricsHeader, lineGap, "vhea.vertTypoLineGap", kSigned),
@@ -167,16 +167,16 @@ constexpr FieldSpec kVheaSpecs[] = {
 struct ExtraTable {
   unsigned bit;
   const char* tag;
-  const FieldSpec* specs;
+  const TableField* fields;
   std::size_t count;
 };
 constexpr ExtraTable kExtraTables[] = {
-    {kHeadFields, "head", kHeadSpecs, std::size(kHeadSpecs)},
-    {kHheaFields, "hhea", kHheaSpecs, std::size(kHheaSpecs)},
-    {kMaxpFields, "maxp", kMaxpSpecs, std::size(kMaxpSpecs)},
-    {kOs2Fields, "OS/2", kOs2Specs, std::size(kOs2Specs)},
-    {kPostFields, "post", kPostSpecs, std::size(kPostSpecs)},
-    {kVheaFields, "vhea", kVheaSpecs, std::size(kVheaSpecs)},
+    {kHeadFields, "head", kHeadTableFields, std::size(kHeadTableFields)},
+    {kHheaFields, "hhea", kHheaTableFields, std::size(kHheaTableFields)},
+    {kMaxpFields, "maxp", kMaxpTableFields, std::size(kMaxpTableFields)},
+    {kOs2Fields, "OS/2", kOs2TableFields, std::size(kOs2TableFields)},
+    {kPostFields, "post", kPostTableFields, std::size(kPostTableFields)},
+    {kVheaFields, "vhea", kVheaTableFields, std::size(kVheaTableFields)},
 };
 
 /// The tags a face is read for; the index is the table's slot in FaceReader::read_.
@@ -186,13 +186,6 @@ std::size_t SlotOfTag(const char* tag) {
   for (std::size_t i = 0; i < std::size(kReadTags); ++i)
     if (std::strcmp(kReadTags[i], tag) == 0) return i;
   return 0;
-}
-
-std::uint16_t Be16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(std::uint16_t{p[0]} << 8 | p[1]);
-}
-std::uint32_t Be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
 /// The bytes of one table as far as the file holds them.
@@ -381,7 +374,7 @@ void FaceReader::Os2(const TableBytes& t) {
         reinterpret_cast<const std::uint8_t*>(&f) - reinterpret_cast<const std::uint8_t*>(&rec));
     Cell& cell = row_[column++];
     if (!has(offset, 2)) return;
-    const std::uint16_t v = Be16(f.raw);
+    const std::uint16_t v = BigEndian16(f.raw);
     cell.SetInt(isSigned ? std::int64_t{static_cast<std::int16_t>(v)} : std::int64_t{v});
   };
   const auto putBits = [&](const Field32& f, bool inVersion) {
@@ -390,7 +383,7 @@ void FaceReader::Os2(const TableBytes& t) {
     Cell& cell = row_[column++];
     if (!inVersion || !has(offset, 4)) return;
     cell.kind = Cell::Kind::kBits;
-    cell.number = Be32(f.raw);
+    cell.number = BigEndian32(f.raw);
   };
   const auto putByte = [&](std::size_t offset, std::uint8_t v) {
     Cell& cell = row_[column++];
@@ -432,25 +425,25 @@ void FaceReader::Os2(const TableBytes& t) {
 
 void FaceReader::Extra(const TableBytes& t, const ExtraTable& table, std::size_t* column) {
   std::uint16_t version = 0;
-  if (t.Holds(0, 2)) version = Be16(t.data());
+  if (t.Holds(0, 2)) version = BigEndian16(t.data());
   for (std::size_t i = 0; i < table.count; ++i) {
-    const FieldSpec& spec = table.specs[i];
+    const TableField& field = table.fields[i];
     Cell& cell = row_[(*column)++];
-    if (!t.Holds(spec.offset, spec.size) || version < spec.minVersion) continue;
-    const std::uint8_t* p = t.data() + spec.offset;
-    if (spec.size == 4) {
-      const std::uint32_t v = Be32(p);
-      if (spec.form == FieldSpec::kFixed) {
+    if (!t.Holds(field.offset, field.size) || version < field.minVersion) continue;
+    const std::uint8_t* p = t.data() + field.offset;
+    if (field.size == 4) {
+      const std::uint32_t v = BigEndian32(p);
+      if (field.form == TableField::kFixed) {
         cell.kind = Cell::Kind::kFixed;
         cell.number = static_cast<std::int32_t>(v);
       } else {
-        cell.SetInt(spec.form == FieldSpec::kSigned ? std::int64_t{static_cast<std::int32_t>(v)}
-                                                    : std::int64_t{v});
+        cell.SetInt(field.form == TableField::kSigned ? std::int64_t{static_cast<std::int32_t>(v)}
+                                                      : std::int64_t{v});
       }
     } else {
-      const std::uint16_t v = Be16(p);
-      cell.SetInt(spec.form == FieldSpec::kSigned ? std::int64_t{static_cast<std::int16_t>(v)}
-                                                  : std::int64_t{v});
+      const std::uint16_t v = BigEndian16(p);
+      cell.SetInt(field.form == TableField::kSigned ? std::int64_t{static_cast<std::int16_t>(v)}
+                                                    : std::int64_t{v});
     }
   }
 }
@@ -489,7 +482,7 @@ std::vector<std::string> RecordColumns(unsigned tables) {
   columns.emplace_back("Index");
   for (const ExtraTable& e : kExtraTables) {
     if ((tables & e.bit) == 0) continue;
-    for (std::size_t i = 0; i < e.count; ++i) columns.emplace_back(e.specs[i].title);
+    for (std::size_t i = 0; i < e.count; ++i) columns.emplace_back(e.fields[i].title);
   }
   columns.emplace_back("Erreur");
   return columns;
@@ -570,7 +563,7 @@ bool ReadFaces(ByteSource& source, unsigned tables, std::vector<Cell>& row,
         return emit();
       }
       for (std::uint64_t i = 0; i < n; ++i) {
-        face.Read(Be32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + i * 4));
+        face.Read(BigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + i * 4));
         row[kIndexColumn].SetInt(static_cast<std::int64_t>(first + i));
         if (!emit()) return false;
       }
