@@ -95,37 +95,40 @@ void Decoder::Format4(const Bytes& s) {
   const std::size_t segCount = s.U16(6) / 2;
   const std::size_t endAt = 14, startAt = 16 + 2 * segCount, deltaAt = 16 + 4 * segCount,
                     rangeAt = 16 + 6 * segCount;
-  // Segments are sorted and disjoint; codes a segment shares with an earlier
-  // one are not looked up again, so the work stays within 65536 codes.
-  std::uint32_t next = 0;  // the lowest code no segment has covered yet
+  struct Segment {
+    std::uint32_t start, end;
+    std::size_t index;
+  };
+  std::vector<Segment> segments;
   for (std::size_t i = 0; i < segCount; ++i) {
     if (!s.Holds(rangeAt + 2 * i, 2)) {
       Fail("segments cmap hors de la sous-table");
-      return;
+      break;
     }
-    const std::uint32_t end = s.U16(endAt + 2 * i);
-    std::uint32_t start = s.U16(startAt + 2 * i);
-    const std::uint16_t delta = s.U16(deltaAt + 2 * i);
-    const std::uint16_t rangeOffset = s.U16(rangeAt + 2 * i);
-    if (start > end) continue;
-    if (end < next) {
-      Fail("segments cmap qui se chevauchent");
-      continue;
-    }
-    if (start < next) {
-      Fail("segments cmap qui se chevauchent");
-      start = next;
-    }
-    next = end + 1;
-    const std::uint32_t last = std::min<std::uint32_t>(end, 0xFFFE);  // U+FFFF closes the table
-    if (start > last) continue;
+    segments.push_back({s.U16(startAt + 2 * i), s.U16(endAt + 2 * i), i});
+  }
+  // Segments should come sorted and disjoint. They are taken by their start,
+  // and codes a segment shares with an earlier one are not looked up again,
+  // so the work stays within 65536 codes whatever the table says.
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const Segment& a, const Segment& b) { return a.start < b.start; });
+  std::uint32_t next = 0;  // the lowest code no segment has covered yet
+  for (const Segment& seg : segments) {
+    if (seg.start > seg.end) continue;
+    if (seg.start < next) Fail("segments cmap qui se chevauchent");
+    const std::uint32_t from = std::max(seg.start, next);
+    const std::uint32_t last = std::min<std::uint32_t>(seg.end, 0xFFFE);  // U+FFFF closes the table
+    next = std::max(next, seg.end + 1);
+    if (from > last) continue;
+    const std::uint16_t delta = s.U16(deltaAt + 2 * seg.index);
+    const std::uint16_t rangeOffset = s.U16(rangeAt + 2 * seg.index);
     if (rangeOffset == 0) {
       // Glyph (c + idDelta) mod 65536: 0 for exactly one code, c = -idDelta mod 65536.
       const std::uint32_t zero = (0x10000u - delta) & 0xFFFFu;
-      if (zero < start || zero > last) {
-        Add(start, last);
+      if (zero < from || zero > last) {
+        Add(from, last);
       } else {
-        if (zero > start) Add(start, zero - 1);
+        if (zero > from) Add(from, zero - 1);
         if (zero < last) Add(zero + 1, last);
       }
       continue;
@@ -133,18 +136,16 @@ void Decoder::Format4(const Bytes& s) {
     // The glyph ID of c lies idRangeOffset bytes past idRangeOffset[i], plus
     // 2 (c - start): index rangeOffset/2 + (c - start) + i - segCount of the
     // array after the segments; a glyph of 0 stays 0, others get idDelta.
-    const std::uint64_t base = rangeAt + 2 * i + (rangeOffset & ~1u);
-    bool outside = false;
-    for (std::uint32_t c = start; c <= last; ++c) {
-      const std::uint64_t at = base + 2 * std::uint64_t{c - start};
-      if (at > s.size() || !s.Holds(static_cast<std::size_t>(at), 2)) {
-        outside = true;
+    const std::size_t base = rangeAt + 2 * seg.index + (rangeOffset & ~1u);
+    for (std::uint32_t c = from; c <= last; ++c) {
+      const std::size_t at = base + 2 * std::size_t{c - seg.start};
+      if (!s.Holds(at, 2)) {
+        Fail("glyphes cmap hors de la sous-table");
         break;
       }
-      const std::uint16_t glyph = s.U16(static_cast<std::size_t>(at));
+      const std::uint16_t glyph = s.U16(at);
       if (glyph != 0 && static_cast<std::uint16_t>(glyph + delta) != 0) Add(c, c);
     }
-    if (outside) Fail("glyphes cmap hors de la sous-table");
   }
 }
 

@@ -112,8 +112,8 @@ FvarSummary ReadFvar(std::string_view table) {
     out.error = "taille des instances fvar trop petite";
     return out;
   }
-  const std::size_t from = offset + count * size;  // inside the table: count <= held
-  const std::size_t fits = (table.size() - from) / instanceSize;
+  const std::size_t from = offset + count * size;
+  const std::size_t fits = from > table.size() ? 0 : (table.size() - from) / instanceSize;
   if (instances > fits && out.error.empty()) out.error = "instances fvar hors de la table";
   out.instances = static_cast<std::uint32_t>(std::min(instances, fits));
   return out;

@@ -251,6 +251,22 @@ std::vector<CmapCase> Cases() {
        1,
        4,
        "segments cmap qui se chevauchent"},
+      // The second segment's glyphs are found from its own start, 0x43.
+      {"OverlapKeepsGlyphPositions",
+       CmapTable(
+           {{3, 1,
+             CmapFormat4({{0x41, 0x45, 0, 0}, {0x43, 0x48, 0, 4}, kClosing}, {0, 0, 0, 9, 9, 0})}}),
+       {{0x41, 0x47}},
+       3,
+       1,
+       4,
+       "segments cmap qui se chevauchent"},
+      {"UnsortedDisjointSegments",
+       CmapTable({{3, 1, CmapFormat4({{0x61, 0x62, 0, 0}, {0x41, 0x42, 0, 0}, kClosing})}}),
+       {{0x41, 0x42}, {0x61, 0x62}},
+       3,
+       1,
+       4},
       // 2000 segments over the same 16384 codes: each code is looked up once.
       {"ManyOverlappingSegments",
        CmapTable({{3, 1, CmapFormat4(overlapping, ones)}}),

@@ -66,6 +66,8 @@ TEST(ReadFvar, Cases) {
   const std::string good = Fvar(two, 3);
   std::string smallAxes = good;
   PatchU16(smallAxes, 10, 19);
+  std::string farAxes = Fvar({}, 5);
+  PatchU16(farAxes, 4, 0x400);  // no axis, and the instances after them lie past the end
   std::string smallInstances = good;
   PatchU16(smallInstances, 14, 11);
   const struct {
@@ -85,6 +87,7 @@ TEST(ReadFvar, Cases) {
        "axes fvar hors de la table"},
       {"InstancesPastTable", good.substr(0, good.size() - 1), "wght 100:400:900 wdth 75:100:100", 2,
        "instances fvar hors de la table"},
+      {"NoAxisOffsetPastTable", farAxes, "", 0, "instances fvar hors de la table"},
       {"AxisSizeTooSmall", smallAxes, "", 0, "taille des axes fvar trop petite"},
       {"InstanceSizeTooSmall", smallInstances, "wght 100:400:900 wdth 75:100:100", 0,
        "taille des instances fvar trop petite"},
