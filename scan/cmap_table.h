@@ -19,8 +19,8 @@ struct CodeRange {
 
 /// The code points a 'cmap' table maps to a glyph other than 0.
 struct CmapCoverage {
-  /// Sorted, disjoint and never adjacent; code points above U+10FFFF and the
-  /// noncharacter U+FFFF (format 4's closing segment) are left out.
+  /// Sorted, disjoint and never adjacent. Code points above U+10FFFF, and
+  /// U+FFFF in a format 4 subtable (its closing segment), are left out.
   std::vector<CodeRange> ranges;
   bool found = false;            ///< whether a Unicode or symbol subtable was read
   std::uint16_t platformID = 0;  ///< of the subtable read
@@ -37,6 +37,8 @@ struct CmapCoverage {
 /// codes as they stand, U+F020..U+F0FF as a rule). A subtable of length 0, of
 /// format 14 or whose header lies outside the table is never chosen. Formats
 /// 0, 4, 6, 10, 12 and 13 are decoded; others give an error and no range.
+/// Where format 4 segments overlap, a code is read from the segment with the
+/// lowest start (the first in file order among equals).
 /// Nothing outside `table` is read, and no count of the table sizes an
 /// allocation beyond what the table's bytes can hold.
 CmapCoverage ReadCmap(std::string_view table);

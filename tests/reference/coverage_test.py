@@ -6,7 +6,8 @@
 On every face of the Debian font folders below, compares what coverage_dump
 prints with an independent computation on fontTools' cmap:
   - the character count with len(getBestCmap()) (3/0 when there is no
-    Unicode subtable; U+FFFF and code points above U+10FFFF not counted);
+    Unicode subtable; code points above U+10FFFF, and U+FFFF of a format 4
+    subtable, not counted);
   - the scripts with the Script property of each code point from python3-icu;
   - the languages with ICU's locales without a region whose exemplar set
     (with its case mappings) fontTools' cmap holds whole;
@@ -35,13 +36,19 @@ def check(ok, message):
             print("FAIL:", message)
 
 
+PREFERENCES = [(3, 10), (0, 6), (0, 4), (3, 1), (0, 3), (0, 2), (0, 1), (0, 0)]
+
+
 def best_cmap(font):
+    """The code points of getBestCmap(), or of the symbol subtable without it."""
     cmap = font["cmap"]
     best = cmap.getBestCmap()
+    chosen = next((cmap.getcmap(*pair) for pair in PREFERENCES if cmap.getcmap(*pair)), None)
     if best is None:
-        symbol = cmap.getcmap(3, 0)
-        best = symbol.cmap if symbol is not None else {}
-    return {cp for cp in best if cp <= 0x10FFFF and cp != 0xFFFF}
+        chosen = cmap.getcmap(3, 0)
+        best = chosen.cmap if chosen is not None else {}
+    closing = 0xFFFF if chosen is not None and chosen.format == 4 else None
+    return {cp for cp in best if cp <= 0x10FFFF and cp != closing}
 
 
 def languages(icu):
