@@ -138,8 +138,12 @@ class Walker {
     while (!stack_.empty()) {
       Frame& frame = stack_.back();
       if (frame.next == frame.names.size()) {
-        if (frame.fd >= 0) ::close(frame.fd);
+        const int fd = frame.fd;
         stack_.pop_back();
+        if (fd >= 0) {
+          TakeBackParent(fd);
+          ::close(fd);
+        }
         continue;
       }
       const DirName n = std::move(frame.names[frame.next++]);
@@ -179,7 +183,28 @@ class Walker {
     std::vector<DirName> names;
     std::size_t next;
     int fd;  ///< -1 once given back
+    /// The folder's identity, kept when its descriptor is given back.
+    dev_t dev = 0;
+    ino_t ino = 0;
   };
+
+  /// When the folder left for the child `fd` gave back its descriptor and
+  /// still has names to walk, reopens it as the child's ".." if that is still
+  /// the same folder (else HeldFd() reopens it from the top): climbing out of
+  /// a deep tree costs one open per level.
+  void TakeBackParent(int fd) {
+    if (stack_.size() < 2) return;  // the top keeps its descriptor
+    Frame& parent = stack_.back();
+    if (parent.fd >= 0 || parent.next == parent.names.size() || parent.ino == 0) return;
+    const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (up >= 0 && ::fstat(up, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino) {
+      parent.fd = up;
+      GiveBackShallowest();
+    } else if (up >= 0) {
+      ::close(up);
+    }
+  }
 
   /// Reads and orders the names of `frame`, whose descriptor it keeps.
   static int ReadFolder(Frame* frame) {
@@ -209,6 +234,11 @@ class Walker {
     for (std::size_t i = stack_.size(); i-- > 1;) {
       if (stack_[i].fd < 0) continue;
       if (++held > kHeldFolders) {
+        struct stat st;
+        if (::fstat(stack_[i].fd, &st) == 0) {
+          stack_[i].dev = st.st_dev;
+          stack_[i].ino = st.st_ino;
+        }
         ::close(stack_[i].fd);
         stack_[i].fd = -1;
       }
