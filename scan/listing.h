@@ -18,7 +18,11 @@ struct ListingOptions {
   /// its path) matches one. Empty: "*.ttf".
   std::vector<std::string> patterns;
   /// Walks subfolders depth first, each folder in the same name order; links
-  /// to folders are listed when they match but never walked.
+  /// to folders are listed when they match but never walked. A subfolder is
+  /// opened from its parent's descriptor, never through a link, and the walk
+  /// holds a few descriptors whatever the depth of the tree. A subfolder whose
+  /// path from the listed directory the system cannot take (PATH_MAX) is one
+  /// entry with the code of ENAMETOOLONG.
   bool recursive = false;
 };
 
@@ -63,6 +67,14 @@ class Listing {
   int failedErrno() const { return failedErrno_; }
   /// The directory, for opening entries relative to it; -1 when not open.
   int fd() const { return fd_; }
+  /// The folder that holds `entry`, as a descriptor the listing owns (valid until the next call
+  /// or Release()), and the entry's name inside it; -1 with errno set on failure.
+  /// The folder is reached from the listed directory without following any
+  /// link (a subfolder swapped for a link since the listing gives ELOOP, one
+  /// swapped for a file ENOTDIR); the entry itself is left to the caller, who
+  /// follows it when it is a link. An entry whose whole name the system cannot
+  /// take (PATH_MAX) gives ENAMETOOLONG, as opening it by that name would.
+  int FolderOf(const ListedEntry& entry, std::string* leaf);
   const std::vector<ListedEntry>& entries() const { return entries_; }
   void Release();
 
@@ -72,6 +84,10 @@ class Listing {
 
   int fd_ = -1;
   int failedErrno_ = 0;
+  /// The last folder that FolderOf() opened (not the listed directory itself),
+  /// and its path from there without the trailing "/".
+  int folderFd_ = -1;
+  std::string folder_;
   std::vector<ListedEntry> entries_;
 };
 

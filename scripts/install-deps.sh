@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-translations-l10n dpkg-dev file
+  qt6-translations-l10n dpkg-dev file lintian
   xvfb xauth imagemagick xdotool desktop-file-utils
   fonts-dejavu-core fonts-liberation2
   fonts-noto-core fonts-freefont-ttf python3-fonttools python3-icu

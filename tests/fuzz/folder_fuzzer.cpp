@@ -120,6 +120,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(listing.Open(folder) == 0, "the folder lists");
   std::vector<std::string> names;
   for (const vz::ListedEntry& entry : listing.entries()) names.push_back(entry.name);
+  // Walked, every entry opens through its folder as the file its name names.
+  Check(listing.Open(folder, {{"*"}, true}) == 0, "the folder walks");
+  for (const vz::ListedEntry& entry : listing.entries()) {
+    std::string leaf;
+    const int folderFd = listing.FolderOf(entry, &leaf);
+    Check(folderFd >= 0, "every entry has its folder");
+    struct stat byFolder {};
+    struct stat byName {};
+    Check(::fstatat(folderFd, leaf.c_str(), &byFolder, AT_SYMLINK_NOFOLLOW) == 0 &&
+              ::fstatat(listing.fd(), entry.name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+              byFolder.st_ino == byName.st_ino,
+          "an entry's folder holds it");
+  }
   listing.Release();
 
   const Scan sound = RunOnce(folder, 0);
