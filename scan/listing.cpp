@@ -18,18 +18,18 @@ unsigned char UpperAscii(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
 }
 
-FontFile::Kind KindOf(unsigned char type) {
+EntryKind KindOf(unsigned char type) {
   switch (type) {
     case DT_REG:
-      return FontFile::Kind::kRegular;
+      return EntryKind::kRegular;
     case DT_DIR:
     case DT_FIFO:
     case DT_SOCK:
     case DT_CHR:
     case DT_BLK:
-      return FontFile::Kind::kNotRegular;
+      return EntryKind::kNotRegular;
     default:  // a symbolic link, or a file system that does not say
-      return FontFile::Kind::kUnknown;
+      return EntryKind::kUnknown;
   }
 }
 
@@ -94,10 +94,10 @@ class Walker {
       const int err = sub < 0 ? errno : Walk(sub, path + "/");
       if (err != 0) {
         entries_->resize(at);  // what a failing folder gave is not kept, its row says why
-        entries_->push_back({path, FontFile::Kind::kNotRegular, IoCodeFromErrno(err), err});
+        entries_->push_back({path, EntryKind::kNotRegular, IoCodeFromErrno(err), err});
       } else if (wanted) {
         entries_->insert(entries_->begin() + static_cast<std::ptrdiff_t>(at),
-                         {path, FontFile::Kind::kNotRegular, 0, 0});
+                         {path, EntryKind::kNotRegular, 0, 0});
       }
     }
     return 0;
@@ -248,6 +248,15 @@ void Listing::Release() {
   fd_ = -1;
   failedErrno_ = 0;
   entries_.clear();
+}
+
+int Listing::FolderOf(const ListedEntry& entry, std::string* leaf) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  *leaf = entry.name;
+  return fd_;
 }
 
 }  // namespace vz

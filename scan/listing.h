@@ -7,24 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/font_file.h"
+#include "scan/entry_kind.h"
+#include "scan/listing_options.h"
 
 namespace vz {
 
-/// What a listing takes in.
-struct ListingOptions {
-  /// Glob patterns ("*", "?", "[a-z]", "[!x]", "\\" escapes), ASCII letters
-  /// compared without regard to case; an entry is listed when its name (not
-  /// its path) matches one. Empty: "*.ttf".
-  std::vector<std::string> patterns;
-  /// Walks subfolders depth first, each folder in the same name order; links
-  /// to folders are listed when they match but never walked.
-  bool recursive = false;
-};
-
 struct ListedEntry {
   std::string name;  ///< path relative to the listed directory ("sub/x.ttf"), as the system's bytes
-  FontFile::Kind kind = FontFile::Kind::kUnknown;
+  EntryKind kind = EntryKind::kUnknown;
   /// A subfolder that could not be listed: its code (IoCodeFromErrno); else 0.
   int error = 0;
   /// The errno behind `error`, for the system's reason.
@@ -63,6 +53,9 @@ class Listing {
   int failedErrno() const { return failedErrno_; }
   /// The directory, for opening entries relative to it; -1 when not open.
   int fd() const { return fd_; }
+  /// The folder that holds `entry`, as a descriptor the listing owns (valid until the next call
+  /// or Release()), and the entry's name inside it; -1 with errno set on failure.
+  int FolderOf(const ListedEntry& entry, std::string* leaf);
   const std::vector<ListedEntry>& entries() const { return entries_; }
   void Release();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whole scans of generated folders: rows, questions, status texts and stops.
 #include "scan/scan.h"
+#include "scan/scan_seams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -257,11 +258,12 @@ TEST_F(ScanTest, WriteOutsHappenAtTheirPoints) {
   ScanRequest request;
   request.directory = fonts.path();
   request.reportName = out / "r.txt";
-  request.reportWrite = [&](int fd, const void* data, std::size_t size) {
+  ScanSeams seams;
+  seams.write = [&](int fd, const void* data, std::size_t size) {
     writes.push_back(size);
     return ::write(fd, data, size);
   };
-  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host).outcome);
+  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host, seams).outcome);
   const std::string report = ReadFile(out / "r.txt");
   EXPECT_EQ(ModelWriteOuts(report, FirstLines(fonts.path()).size()), writes);
   EXPECT_EQ(report.size(), std::accumulate(writes.begin(), writes.end(), std::size_t{0}));
