@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3,
-              kExitRowErrors = 4, kExitBrokenPipe = 141;
+constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3, kExitRowErrors = 4,
+              kExitBrokenPipe = 141;
 
 constexpr char kUsage[] =
     "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
@@ -171,8 +171,8 @@ bool ResolveDirectory(const char* given, std::string* text) {
   char resolved[PATH_MAX];
   if (::realpath(given, resolved) == nullptr) {
     const int err = errno;
-    std::cerr << "vezuzada-scan : répertoire « " << Printable(given) << " » : " << std::strerror(err)
-              << '\n';
+    std::cerr << "vezuzada-scan : répertoire « " << Printable(given)
+              << " » : " << std::strerror(err) << '\n';
     return false;
   }
   struct stat st;

@@ -11,7 +11,9 @@
 namespace vz {
 namespace {
 
-OpenedEntry Failed(int err) { return {-1, {}, err != 0 ? IoCodeFromErrno(err) : kIoAccessDenied, err}; }
+OpenedEntry Failed(int err) {
+  return {-1, {}, err != 0 ? IoCodeFromErrno(err) : kIoAccessDenied, err};
+}
 
 }  // namespace
 

@@ -16,10 +16,10 @@ using OpenAtFunction = std::function<int(int dirFd, const char* name, int flags)
 
 /// An entry after the attempt to open it.
 struct OpenedEntry {
-  int fd = -1;          ///< the open regular file, owned by whoever takes it; -1 on failure
+  int fd = -1;            ///< the open regular file, owned by whoever takes it; -1 on failure
   struct stat status {};  ///< what fstat() said of it, when open
-  int code = 0;         ///< on failure: the I/O code (5 for anything but a regular file)
-  int err = 0;          ///< on failure: the errno behind `code`, 0 for a code of the program's own
+  int code = 0;           ///< on failure: the I/O code (5 for anything but a regular file)
+  int err = 0;  ///< on failure: the errno behind `code`, 0 for a code of the program's own
 
   bool IsOpen() const { return fd >= 0; }
 };

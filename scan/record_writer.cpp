@@ -17,8 +17,7 @@ constexpr std::size_t kWriteLimit = 64 * 1024;
 
 }  // namespace
 
-RecordWriter::RecordWriter(PendingIoError& io, Format format, unsigned tables,
-                           WriteFunction write)
+RecordWriter::RecordWriter(PendingIoError& io, Format format, unsigned tables, WriteFunction write)
     : io_(io),
       format_(format),
       tables_(tables),
@@ -54,9 +53,9 @@ bool RecordWriter::Begin(const std::string& /*directory*/) {
 bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) {
   for (Cell& cell : row_) cell.SetNull();
   const std::size_t slash = entry.name.rfind('/');
-  row_[kNameColumn].SetText(EscapeFileName(
-      slash == std::string::npos ? std::string_view(entry.name)
-                                 : std::string_view(entry.name).substr(slash + 1)));
+  row_[kNameColumn].SetText(EscapeFileName(slash == std::string::npos
+                                               ? std::string_view(entry.name)
+                                               : std::string_view(entry.name).substr(slash + 1)));
   row_[kPathColumn].SetText(EscapeFileName(entry.name));
   if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
   if (!opened.IsOpen()) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Whole scans of generated folders: rows, questions, status texts and stops.
 #include "scan/scan.h"
-#include "scan/scan_seams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_seams.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
