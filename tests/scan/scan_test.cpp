@@ -332,15 +332,19 @@ TEST(ScanDeathTest, FileSizeLimitStopsAsAFullDisk) {
 // A folder that cannot be listed stops the scan with the system's code; the
 // report keeps its two first lines.
 TEST(ScanDeathTest, ListingThatFailsStops) {
-  TempDir fonts, out;
+  TempDir fonts, out, empty;
   fonts.Write("a.ttf", SimpleFont());
   const auto child = [&] {
     RecordingHost host;
     // The sanitizers' type checks may need a file the first time they meet
-    // the host's type: they meet it before the limit comes down.
-    ScanHost& warm = host;
-    warm.SetStatus("");
+    // a type (the host's, the writer's): a whole scan meets them all before
+    // the limit comes down.
+    ScanRequest warm;
+    warm.directory = empty.path();
+    warm.reportName = "/dev/null";
+    RunScan(warm, host);
     host.statuses.clear();
+    host.questions.clear();
     // Room for the report and nothing more: the folder cannot be opened.
     const int spare = ::dup(0);
     ::close(spare);
