@@ -22,18 +22,18 @@ unsigned char UpperAscii(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
 }
 
-FontFile::Kind KindOf(unsigned char type) {
+EntryKind KindOf(unsigned char type) {
   switch (type) {
     case DT_REG:
-      return FontFile::Kind::kRegular;
+      return EntryKind::kRegular;
     case DT_DIR:
     case DT_FIFO:
     case DT_SOCK:
     case DT_CHR:
     case DT_BLK:
-      return FontFile::Kind::kNotRegular;
+      return EntryKind::kNotRegular;
     default:  // a symbolic link, or a file system that does not say
-      return FontFile::Kind::kUnknown;
+      return EntryKind::kUnknown;
   }
 }
 
@@ -167,10 +167,10 @@ class Walker {
       if (err != 0) {
         if (sub.fd >= 0) ::close(sub.fd);
         entries_->push_back(
-            {std::move(path), FontFile::Kind::kNotRegular, IoCodeFromErrno(err), err});
+            {std::move(path), EntryKind::kNotRegular, IoCodeFromErrno(err), err});
         continue;
       }
-      if (wanted) entries_->push_back({std::move(path), FontFile::Kind::kNotRegular, 0, 0});
+      if (wanted) entries_->push_back({std::move(path), EntryKind::kNotRegular, 0, 0});
       stack_.push_back(std::move(sub));
       GiveBackShallowest();
     }
@@ -430,6 +430,10 @@ void Listing::Release() {
   fd_ = -1;
   failedErrno_ = 0;
   entries_.clear();
+}
+
+  *leaf = entry.name;
+  return fd_;
 }
 
 }  // namespace vz

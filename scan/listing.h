@@ -7,28 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/font_file.h"
+#include "scan/entry_kind.h"
+#include "scan/listing_options.h"
 
 namespace vz {
 
-/// What a listing takes in.
-struct ListingOptions {
-  /// Glob patterns ("*", "?", "[a-z]", "[!x]", "\\" escapes), ASCII letters
-  /// compared without regard to case; an entry is listed when its name (not
-  /// its path) matches one. Empty: "*.ttf".
-  std::vector<std::string> patterns;
-  /// Walks subfolders depth first, each folder in the same name order; links
-  /// to folders are listed when they match but never walked. A subfolder is
-  /// opened from its parent's descriptor, never through a link, and the walk
-  /// holds a few descriptors whatever the depth of the tree. A subfolder whose
-  /// path from the listed directory the system cannot take (PATH_MAX) is one
-  /// entry with the code of ENAMETOOLONG.
-  bool recursive = false;
-};
-
 struct ListedEntry {
   std::string name;  ///< path relative to the listed directory ("sub/x.ttf"), as the system's bytes
-  FontFile::Kind kind = FontFile::Kind::kUnknown;
+  EntryKind kind = EntryKind::kUnknown;
   /// A subfolder that could not be listed: its code (IoCodeFromErrno); else 0.
   int error = 0;
   /// The errno behind `error`, for the system's reason.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scan/report_layout.h"
 
-#include <langinfo.h>
-
 namespace vz {
 
 const std::string_view kColumnTitles[49] = {
@@ -78,39 +76,6 @@ void WriteHeaderLine(ReportFile& report) {
     report.AppendChar('|');
   }
   report.EndLine();
-}
-
-DateFormatter::DateFormatter() {
-  tzset();
-  const char* format = nl_langinfo(D_FMT);
-  format_ = format != nullptr && *format != '\0' ? format : "%m/%d/%y";
-}
-
-const std::string& DateFormatter::Format(std::time_t when) {
-  // Fonts of one folder mostly share a few dates: keep the last day's text.
-  if (when >= dayStart_ && when < dayEnd_) return text_;
-  text_.clear();
-  dayStart_ = 1;
-  dayEnd_ = 0;
-  std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return text_;
-  char out[128];
-  const std::size_t n = std::strftime(out, sizeof out, format_.c_str(), &local);
-  text_.assign(out, n);
-  // Kept for the rest of the local hour, when both its ends fall on the same
-  // date (a shift of the offset by less than an hour could move one of them).
-  const std::time_t start = when - (local.tm_min * 60 + local.tm_sec);
-  const std::time_t end = start + 3599;
-  std::tm first{}, last{};
-  const auto sameDate = [&](const std::tm& t) {
-    return t.tm_year == local.tm_year && t.tm_yday == local.tm_yday;
-  };
-  if (localtime_r(&start, &first) != nullptr && sameDate(first) &&
-      localtime_r(&end, &last) != nullptr && sameDate(last)) {
-    dayStart_ = start;
-    dayEnd_ = start + 3600;
-  }
-  return text_;
 }
 
 }  // namespace vz

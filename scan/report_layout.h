@@ -2,7 +2,6 @@
 // The report's own texts: first line, header line, file cells.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -27,19 +26,5 @@ void AppendNameText(ReportFile& report, std::string_view name);
 void WriteFirstLine(ReportFile& report, std::string_view directory);
 /// The 49 titles, each followed by "|", then the line end.
 void WriteHeaderLine(ReportFile& report);
-
-/// Formats last-write dates in the user's short date format
-/// (nl_langinfo(D_FMT) of LC_TIME, as the environment sets it), local time.
-class DateFormatter {
- public:
-  DateFormatter();
-  /// The date of `when` in local time; empty if the system cannot convert it.
-  const std::string& Format(std::time_t when);
-
- private:
-  std::string format_;
-  std::time_t dayStart_ = 1, dayEnd_ = 0;  ///< the span in which `text_` holds
-  std::string text_;
-};
 
 }  // namespace vz

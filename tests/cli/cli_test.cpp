@@ -140,6 +140,35 @@ TEST_F(CliTest, LimitsAndSignals) {
   EXPECT_EQ(ReadFile(whole).substr(0, 4096), cut);
 }
 
+// No name or path that a message carries reaches the terminal with a control
+// character in it, in any format: each becomes "?".
+TEST_F(CliTest, MessagesShowNamesWithoutControlCharacters) {
+  const std::string hostile = "x\x1B[31m\x07\xC2\x9B";
+  const std::string shown = "x?[31m??";
+  const std::string existing = work.Write(hostile + ".out", "old");
+  for (const char* format : {"report", "csv", "jsonl"}) {
+    const struct {
+      const char* what;
+      std::vector<std::string> args;
+    } cases[] = {
+        {"report not created", {"-o", work / (hostile + "/r"), fonts.path()}},
+        {"existing report", {"-o", existing, fonts.path()}},
+        {"missing directory", {"-o", "-", work / hostile}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(format) + ", " + c.what);
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), {"--format", format});
+      const Outcome run = Scan(work, args);
+      EXPECT_NE(0, run.status);
+      EXPECT_NE(std::string::npos, run.err.find(shown)) << run.err;
+      EXPECT_EQ(std::string::npos, run.err.find_first_of("\x1B\x07\x7F")) << run.err;
+      EXPECT_EQ(std::string::npos, run.err.find("\xC2\x9B")) << run.err;
+    }
+  }
+  EXPECT_EQ("old", ReadFile(existing));
+}
+
 // A stop names the entry being read and, where the system gave one, the reason.
 TEST_F(CliTest, StopExplainsItself) {
   std::string cut = SimpleFont();

@@ -22,6 +22,7 @@
 
 #include "scan/listing.h"
 #include "scan/scan.h"
+#include "scan/scan_seams.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {
@@ -48,7 +49,8 @@ Scan RunOnce(const std::string& folder, std::size_t refused) {
   vz::ScanRequest request;
   request.directory = folder;
   request.reportFd = devNull;
-  request.reportWrite = [&scan, refused](int, const void* data, std::size_t size) -> ssize_t {
+  vz::ScanSeams seams;
+  seams.write = [&scan, refused](int, const void* data, std::size_t size) -> ssize_t {
     if (scan.writes.size() + 1 == refused) {
       errno = ENOSPC;
       return -1;
@@ -57,7 +59,7 @@ Scan RunOnce(const std::string& folder, std::size_t refused) {
     scan.report.append(static_cast<const char*>(data), size);
     return static_cast<ssize_t>(size);
   };
-  scan.result = vz::RunScan(request, host);
+  scan.result = vz::RunScan(request, host, seams);
   scan.stop = host.stop;
   return scan;
 }

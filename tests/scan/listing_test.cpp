@@ -89,11 +89,11 @@ TEST_F(ListingTree, KindsAndLinksToFoldersAreNotWalked) {
     EXPECT_EQ(0, e.error) << e.name;
     EXPECT_NE(0u, e.name.rfind("link/", 0)) << "walked through a link: " << e.name;
     if (e.name == "fonts.ttf" || e.name == "sub") {
-      EXPECT_EQ(FontFile::Kind::kNotRegular, e.kind);
+      EXPECT_EQ(EntryKind::kNotRegular, e.kind);
     } else if (e.name == "link.ttf") {
-      EXPECT_EQ(FontFile::Kind::kUnknown, e.kind);
+      EXPECT_EQ(EntryKind::kUnknown, e.kind);
     } else if (e.name == "a.ttf") {
-      EXPECT_EQ(FontFile::Kind::kRegular, e.kind);
+      EXPECT_EQ(EntryKind::kRegular, e.kind);
     }
   }
   // Entries open relative to the listing's folder.

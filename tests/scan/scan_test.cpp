@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_seams.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -257,11 +258,12 @@ TEST_F(ScanTest, WriteOutsHappenAtTheirPoints) {
   ScanRequest request;
   request.directory = fonts.path();
   request.reportName = out / "r.txt";
-  request.reportWrite = [&](int fd, const void* data, std::size_t size) {
+  ScanSeams seams;
+  seams.write = [&](int fd, const void* data, std::size_t size) {
     writes.push_back(size);
     return ::write(fd, data, size);
   };
-  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host).outcome);
+  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host, seams).outcome);
   const std::string report = ReadFile(out / "r.txt");
   EXPECT_EQ(ModelWriteOuts(report, FirstLines(fonts.path()).size()), writes);
   EXPECT_EQ(report.size(), std::accumulate(writes.begin(), writes.end(), std::size_t{0}));
@@ -330,15 +332,19 @@ TEST(ScanDeathTest, FileSizeLimitStopsAsAFullDisk) {
 // A folder that cannot be listed stops the scan with the system's code; the
 // report keeps its two first lines.
 TEST(ScanDeathTest, ListingThatFailsStops) {
-  TempDir fonts, out;
+  TempDir fonts, out, empty;
   fonts.Write("a.ttf", SimpleFont());
   const auto child = [&] {
     RecordingHost host;
     // The sanitizers' type checks may need a file the first time they meet
-    // the host's type: they meet it before the limit comes down.
-    ScanHost& warm = host;
-    warm.SetStatus("");
+    // a type (the host's, the writer's): a whole scan meets them all before
+    // the limit comes down.
+    ScanRequest warm;
+    warm.directory = empty.path();
+    warm.reportName = "/dev/null";
+    RunScan(warm, host);
     host.statuses.clear();
+    host.questions.clear();
     // Room for the report and nothing more: the folder cannot be opened.
     const int spare = ::dup(0);
     ::close(spare);
