@@ -432,8 +432,4 @@ void Listing::Release() {
   entries_.clear();
 }
 
-  *leaf = entry.name;
-  return fd_;
-}
-
 }  // namespace vz
