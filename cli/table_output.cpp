@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "scan/font_record.h"
+#include "scan/face_reader.h"
 #include "scan/io_error.h"
 #include "scan/name_text.h"
 #include "scan/report_file.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/font_record.h"
+#include "scan/face_reader.h"
 #include "scan/name_text.h"
 #include "scan/row_text.h"
 #include "tests/fuzz/replay_main.h"
