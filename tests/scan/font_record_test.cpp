@@ -210,7 +210,7 @@ TEST(ReadFaces, HostileHeadersGiveErrorRowsAndBoundedWork) {
 
   // A member whose offset leads past the end, into the header or to anything
   // but an sfnt header ends the collection with one row that says so.
-  for (std::uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFFFu, 0u, 4u, 13u}) {
+  for (std::uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFFFu, 0u, 8u, 13u}) {
     SCOPED_TRACE(offset);
     std::string bad = ttc;
     PatchU32(bad, 8, 3);
