@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/font_record.h"
+#include "scan/record_columns.h"
 #include "scan/scan.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "scan/byte_source.h"
+#include "scan/face_reader.h"
 #include "scan/name_text.h"
 #include "scan/row_text.h"
 

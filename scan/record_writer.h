@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/font_record.h"
 #include "scan/local_time.h"
+#include "scan/record_columns.h"
 #include "scan/report_file.h"
 #include "scan/scan_driver.h"
 

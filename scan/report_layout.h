@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "scan/column_titles.h"
 #include "scan/report_file.h"
 
 namespace vz {
@@ -13,9 +14,6 @@ namespace vz {
 inline constexpr std::string_view kFirstLinePrefix = "Exploration du r\xE9pertoire : ";
 inline constexpr std::string_view kOpenErrorText =
     "Erreur lors de l'ouverture du fichier : Erreur N\xB0";
-
-/// The 49 column titles, in order.
-extern const std::string_view kColumnTitles[49];
 
 /// Appends a file or directory name as the report shows it: each "|", carriage
 /// return and line feed byte becomes "\", so that a name never breaks a cell
