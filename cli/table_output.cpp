@@ -127,18 +127,16 @@ class TableScan {
 };
 
 int TableScan::Run() {
-  if (request_.reportFd < 0 && ReportExists(request_.reportName) &&
-      !host_.AskReplace(kReplaceCaption, kReplaceText)) {
-    return 3;
+  OpenedReport opened{request_.reportFd, false, 0};
+  if (request_.reportFd < 0) {
+    opened = OpenReport(request_.reportName,
+                        [this] { return host_.AskReplace(kReplaceCaption, kReplaceText); });
+    if (opened.declined) return 3;
+    ownsFd_ = opened.fd >= 0;
   }
   host_.SetStatus(kStatusStart);
-  if (request_.reportFd >= 0) {
-    fd_ = request_.reportFd;
-  } else {
-    fd_ = OpenReportFile(request_.reportName);
-    if (fd_ < 0) return Stop(IoCodeFromErrno(errno), request_.reportName);
-    ownsFd_ = true;
-  }
+  fd_ = opened.fd;
+  if (fd_ < 0) return Stop(IoCodeFromErrno(opened.error), request_.reportName);
   if (const int code = listing_.Open(request_.directory, options_.listing); code != 0) {
     return Stop(code, request_.directory);
   }

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "scan/report_layout.h"
+
 namespace vz {
 namespace {
 
@@ -42,9 +44,9 @@ class CellWriter {
     report_.AppendChar('|');
     return IoCheck(io_);
   }
-  /// The vendor identifier: four bytes as stored.
+  /// The vendor identifier: four bytes as stored, "|", CR and LF as "\".
   [[nodiscard]] bool operator()(const char (&bytes)[4]) {
-    report_.AppendText(std::string_view(bytes, 4));
+    AppendNameText(report_, std::string_view(bytes, 4));
     report_.AppendChar('|');
     return IoCheck(io_);
   }

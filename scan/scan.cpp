@@ -49,16 +49,13 @@ class Scanner {
 };
 
 ScanResult Scanner::Run() {
-  if (request_.reportFd < 0 && ReportExists(request_.reportName) &&
-      !host_.AskReplace(kReplaceCaption, kReplaceText)) {
+  if (request_.reportFd >= 0) {
+    report_.Adopt(request_.reportFd);
+  } else if (!report_.Create(request_.reportName,
+                             [this] { return host_.AskReplace(kReplaceCaption, kReplaceText); })) {
     return {ScanResult::Outcome::kDeclined, 0, {}, {}};
   }
   host_.SetStatus(kStatusStart);
-  if (request_.reportFd >= 0) {
-    report_.Adopt(request_.reportFd);
-  } else {
-    report_.Create(request_.reportName);
-  }
   WriteFirstLine(report_, request_.directory);
   WriteHeaderLine(report_);
 
@@ -88,7 +85,9 @@ bool Scanner::Row(const ListedEntry& entry) {
   } else {
     font_.Open(listing_.fd(), entry.name.c_str(), entry.kind);
   }
-  if (const int code = io_.Take(); code != 0) {
+  const int code = io_.Take();
+  if (report_.refusedErrno() != 0) return false;  // the report's failure, not the font's
+  if (code != 0) {
     report_.AppendText(kOpenErrorText);
     report_.AppendInt(code);
     report_.AppendText("|-1|");
@@ -126,9 +125,14 @@ void Scanner::AppendDate(const ListedEntry& entry) {
 }
 
 ScanResult Scanner::Stop(std::string entry) {
-  const int err = io_.systemErrno();
-  const IoFile file = io_.file();
-  const int code = io_.Take();
+  int err = io_.systemErrno();
+  IoFile file = io_.file();
+  int code = io_.Take();
+  if (report_.refusedErrno() != 0) {  // it outweighs whatever failed after it
+    err = report_.refusedErrno();
+    file = IoFile::kReport;
+    code = IoCodeFromErrno(err);
+  }
   listing_.Release();
   if (font_.IsOpen()) font_.Close();
   if (report_.IsOpen()) report_.Close();  // keeps every cell appended so far
