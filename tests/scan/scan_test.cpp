@@ -360,6 +360,32 @@ TEST_F(ScanTest, NamesNeverBreakCellsOrRows) {
   }
 }
 
+// No byte that a font holds adds a cell or a row either: each "|", CR and LF
+// of a naming string or of the vendor identifier is written as "\\".
+TEST_F(ScanTest, FontBytesNeverBreakCellsOrRows) {
+  Os2Fields os2;
+  const char vendor[4] = {'A', '|', '\r', '\n'};
+  std::copy(vendor, vendor + 4, os2.vendor);
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table(os2));
+  font.AddTable("name", NameTable({{1, 0, 0, 1, "a|b"},
+                                   {3, 1, 1033, 2, Utf16Be("x|y")},
+                                   {1, 0, 0, 3, "p\r\n|q"},
+                                   {1, 0, 0, 5, "|"}}));
+  const std::string bytes = font.Bytes();
+  Font("f.ttf", bytes);
+  ASSERT_EQ(ScanResult::Outcome::kFinished, Scan(out / "r.txt").outcome);
+  const std::string report = ReadFile(out / "r.txt");
+  EXPECT_EQ(3, std::count(report.begin(), report.end(), '\n'));
+  EXPECT_EQ(3, std::count(report.begin(), report.end(), '\r'));
+  const std::string row = report.substr(FirstLines(fonts.path()).size());
+  EXPECT_EQ(49, std::count(row.begin(), row.end(), '|'));
+  const std::string names = "a\\b|" + Utf16Be("x\\y") + "|p\\\\\\q|\\|";
+  EXPECT_EQ("f.ttf|" + std::to_string(bytes.size()) + "|" + kDate + "|" + names,
+            row.substr(0, row.find("|1|") + 1));
+  EXPECT_NE(std::string::npos, row.find("'11111111111111111111111111111111|A\\\\\\|64|"));
+}
+
 // A file-size limit is a full disk: the scan stops with "Disk full." and the
 // report keeps every byte up to the limit.
 TEST(ScanDeathTest, FileSizeLimitStopsAsAFullDisk) {
