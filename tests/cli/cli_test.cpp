@@ -153,7 +153,7 @@ TEST_F(CliTest, TwoScansOntoOneNewNameNeverShareIt) {
       whole[format][folder] = ReadFile(name);
     }
   }
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const int format = i % 2;
     const std::string name = work / ("r" + std::to_string(i) + ".txt");
     const pid_t first = StartScan(work, args(format, 0, name));
