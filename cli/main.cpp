@@ -31,7 +31,9 @@ constexpr char kUsage[] =
 
 constexpr char kHelp[] =
     "Écrit le rapport des métriques des fontes TrueType (*.ttf) de RÉPERTOIRE :\n"
-    "une ligne par fichier, des cellules terminées par « | ».\n"
+    "une ligne par fichier, des cellules terminées par « | ». Chaque « | », retour\n"
+    "chariot ou saut de ligne d'un nom de fichier, d'une chaîne de la fonte ou de\n"
+    "l'identifiant du fabricant y est écrit « \\ ».\n"
     "\n"
     "  -o, --output RAPPORT  le fichier du rapport (par défaut ~/RUZOdovav.txt) ;\n"
     "                        « - » écrit le rapport sur la sortie standard\n"

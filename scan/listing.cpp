@@ -166,8 +166,7 @@ class Walker {
       }
       if (err != 0) {
         if (sub.fd >= 0) ::close(sub.fd);
-        entries_->push_back(
-            {std::move(path), EntryKind::kNotRegular, IoCodeFromErrno(err), err});
+        entries_->push_back({std::move(path), EntryKind::kNotRegular, IoCodeFromErrno(err), err});
         continue;
       }
       if (wanted) entries_->push_back({std::move(path), EntryKind::kNotRegular, 0, 0});

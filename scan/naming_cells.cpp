@@ -17,7 +17,9 @@ void ConvertRecord(NameRecord& r) {
   ToHost16(r.offset);
 }
 
-/// Copies one kept string and its bar. The font position is restored afterwards.
+/// Copies one kept string and its bar; each "|", CR and LF byte of the string
+/// is written as "\", so that a font never adds a cell or a row. The font
+/// position is restored afterwards.
 void CopyString(FontFile& font, ReportFile& report, std::uint32_t nameOffset,
                 std::uint16_t stringOffset, const NameRecord& kept,
                 std::array<char, kStringBufferSize>& buffer) {
@@ -30,7 +32,7 @@ void CopyString(FontFile& font, ReportFile& report, std::uint32_t nameOffset,
     const std::size_t got = font.Read(buffer.data(), piece);
     std::replace_if(
         buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got),
-        [](char c) { return c == '\r' || c == '\n'; }, '\\');
+        [](char c) { return c == '|' || c == '\r' || c == '\n'; }, '\\');
     report.AppendText(std::string_view(buffer.data(), got));
     if (got < piece) break;  // the file ends inside the string
     left -= piece;

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "scan/report_layout.h"
+
 namespace vz {
 namespace {
 
@@ -40,8 +42,8 @@ void WriteBits16(ReportFile& report, std::uint16_t value) {
       WriteBits16(report, static_cast<std::uint16_t>(v));
       break;
     }
-    case OS2Field::Kind::kVendorId:  // the four bytes as stored
-      report.AppendText(std::string_view(reinterpret_cast<const char*>(at), 4));
+    case OS2Field::Kind::kVendorId:  // the four bytes as stored, "|", CR and LF as "\"
+      AppendNameText(report, std::string_view(reinterpret_cast<const char*>(at), 4));
       break;
   }
   report.AppendChar('|');

@@ -31,14 +31,17 @@ RecordWriter::~RecordWriter() {
   if (fd_ >= 0 && ownsFd_) ::close(fd_);
 }
 
-void RecordWriter::Create(const std::string& name) {
-  fd_ = OpenReportFile(name);
+bool RecordWriter::Create(const std::string& name, const std::function<bool()>& askReplace) {
+  const OpenedReport opened = OpenReport(name, askReplace);
+  if (opened.declined) return false;
+  fd_ = opened.fd;
   if (fd_ < 0) {
-    createErrno_ = errno;
+    createErrno_ = opened.error;
     io_.SetErrno(createErrno_, IoFile::kReport);
-    return;
+    return true;
   }
   ownsFd_ = true;
+  return true;
 }
 
 void RecordWriter::Adopt(int fd) {

@@ -22,7 +22,7 @@ class RecordWriter : public EntryWriter {
   RecordWriter(PendingIoError& io, Format format, unsigned tables, WriteFunction write = {});
   ~RecordWriter() override;
 
-  void Create(const std::string& name) override;
+  bool Create(const std::string& name, const std::function<bool()>& askReplace) override;
   void Adopt(int fd) override;
   int createErrno() const override { return createErrno_; }
   bool Begin(const std::string& directory) override;

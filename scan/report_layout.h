@@ -15,9 +15,9 @@ inline constexpr std::string_view kFirstLinePrefix = "Exploration du r\xE9pertoi
 inline constexpr std::string_view kOpenErrorText =
     "Erreur lors de l'ouverture du fichier : Erreur N\xB0";
 
-/// Appends a file or directory name as the report shows it: each "|", carriage
-/// return and line feed byte becomes "\", so that a name never breaks a cell
-/// or a row.
+/// Appends a file or directory name, or the font's vendor identifier, as the
+/// report shows it: each "|", carriage return and line feed byte becomes "\",
+/// so that no byte of a name or a font breaks a cell or a row.
 void AppendNameText(ReportFile& report, std::string_view name);
 
 /// "Exploration du répertoire : ", the directory's text, the line end.

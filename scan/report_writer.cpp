@@ -23,7 +23,9 @@ bool ReportWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
     ::fstat(opened.fd, &opened.status);
   }
   font_.Adopt(opened);
-  if (const int code = io_.Take(); code != 0) {
+  const int code = io_.Take();
+  if (report_.refusedErrno() != 0) return false;  // the report's failure, not the font's
+  if (code != 0) {
     report_.AppendText(kOpenErrorText);
     report_.AppendInt(code);
     report_.AppendText("|-1|");

@@ -18,9 +18,12 @@ class ReportWriter : public EntryWriter {
   explicit ReportWriter(PendingIoError& io, WriteFunction write = {})
       : io_(io), report_(io, std::move(write)), font_(io) {}
 
-  void Create(const std::string& name) override { report_.Create(name); }
+  bool Create(const std::string& name, const std::function<bool()>& askReplace) override {
+    return report_.Create(name, askReplace);
+  }
   void Adopt(int fd) override { report_.Adopt(fd); }
   int createErrno() const override { return report_.createErrno(); }
+  int refusedErrno() const override { return report_.refusedErrno(); }
   bool Begin(const std::string& directory) override;
   bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) override;
   bool Finish() override;

@@ -18,16 +18,16 @@ constexpr std::size_t kProgressEvery = 64;
 }  // namespace
 
 bool ScanDriver::OpenOutput() {
-  if (request_.reportFd < 0 && ReportExists(request_.reportName) &&
-      !host_.AskReplace(kReplaceCaption, kReplaceText)) {
+  if (request_.reportFd >= 0) {
+    host_.SetStatus(kStatusStart);
+    writer_.Adopt(request_.reportFd);
+    return true;
+  }
+  if (!writer_.Create(request_.reportName,
+                      [this] { return host_.AskReplace(kReplaceCaption, kReplaceText); })) {
     return false;
   }
   host_.SetStatus(kStatusStart);
-  if (request_.reportFd >= 0) {
-    writer_.Adopt(request_.reportFd);
-  } else {
-    writer_.Create(request_.reportName);
-  }
   return true;
 }
 
@@ -78,9 +78,14 @@ bool ScanDriver::Row(const ListedEntry& entry) {
 }
 
 ScanResult ScanDriver::Stop(std::string entry) {
-  const int err = io_.systemErrno();
-  const IoFile file = io_.file();
-  const int code = io_.Take();
+  int err = io_.systemErrno();
+  IoFile file = io_.file();
+  int code = io_.Take();
+  if (const int refused = writer_.refusedErrno(); refused != 0) {
+    err = refused;  // the output's own failure outweighs whatever failed after it
+    file = IoFile::kReport;
+    code = IoCodeFromErrno(refused);
+  }
   listing_.Release();
   writer_.Abort();  // the report keeps every cell appended so far
   io_.Take();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "scan/entry_open.h"
@@ -21,8 +22,9 @@ class EntryWriter {
   virtual ~EntryWriter() = default;
 
   /// Creates the output (emptied), or writes to an open descriptor that it
-  /// leaves open. A failure is kept for the first write.
-  virtual void Create(const std::string& name) = 0;
+  /// leaves open. A failure is kept for the first write. An existing output
+  /// is replaced only when `askReplace` says Yes; false when it said No.
+  virtual bool Create(const std::string& name, const std::function<bool()>& askReplace) = 0;
   virtual void Adopt(int fd) = 0;
   /// The system's errno of a failed creation, or 0.
   virtual int createErrno() const = 0;
@@ -37,6 +39,9 @@ class EntryWriter {
   virtual bool Finish() = 0;
   /// At a stop: closes what is open.
   virtual void Abort() = 0;
+  /// The errno of a refused write-out of the output, or 0; it outweighs any
+  /// failure met after it.
+  virtual int refusedErrno() const { return 0; }
   /// True once a row holds an "Erreur".
   virtual bool rowErrors() const { return false; }
 };

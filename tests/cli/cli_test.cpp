@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -99,6 +101,67 @@ TEST_F(CliTest, AsksOnATerminal) {
     EXPECT_EQ(status, run.status);
     EXPECT_NE(std::string::npos, run.err.find("Ecraser le fichier existant ? (o/N)"));
     EXPECT_EQ(status == 0, ReadFile(report) != "old");
+  }
+}
+
+/// Starts vezuzada-scan with these arguments, without a terminal and with
+/// its messages dropped; WaitFor gives its exit status.
+pid_t StartScan(const TempDir& home, std::vector<std::string> args) {
+  args.insert(args.begin(), VZ_SCAN_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string homeVar = "HOME=" + home.path(), locale = "LC_ALL=C", tz = "TZ=UTC";
+  char* envp[] = {homeVar.data(), locale.data(), tz.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Two scans started together onto one new name, without --yes and without a
+// terminal: exactly one creates it and finishes; the other finds it made and
+// leaves it alone (3). The file is the whole output of one of them, never a
+// mix. In the report format and in csv.
+TEST_F(CliTest, TwoScansOntoOneNewNameNeverShareIt) {
+  TempDir others;
+  others.Write("c.ttf", SimpleFont("Cde"));
+  const std::vector<std::string> formats[] = {{}, {"--format", "csv"}};
+  const TempDir* folders[] = {&fonts, &others};
+  const auto args = [&](int format, int folder, const std::string& name) {
+    std::vector<std::string> all = formats[format];
+    all.insert(all.end(), {"-o", name, folders[folder]->path()});
+    return all;
+  };
+  std::string whole[2][2];  // by format and folder
+  for (int format : {0, 1}) {
+    for (int folder : {0, 1}) {
+      const std::string name = work / "whole.txt";
+      ::unlink(name.c_str());
+      ASSERT_EQ(0, WaitFor(StartScan(work, args(format, folder, name))));
+      whole[format][folder] = ReadFile(name);
+    }
+  }
+  for (int i = 0; i < 100; ++i) {
+    const int format = i % 2;
+    const std::string name = work / ("r" + std::to_string(i) + ".txt");
+    const pid_t first = StartScan(work, args(format, 0, name));
+    const pid_t second = StartScan(work, args(format, 1, name));
+    const int firstStatus = WaitFor(first), secondStatus = WaitFor(second);
+    ASSERT_TRUE((firstStatus == 0 && secondStatus == 3) || (firstStatus == 3 && secondStatus == 0))
+        << "try " << i << ": " << firstStatus << " and " << secondStatus;
+    ASSERT_EQ(whole[format][firstStatus == 0 ? 0 : 1], ReadFile(name)) << "try " << i;
   }
 }
 

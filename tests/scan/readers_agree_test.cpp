@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/face_reader.h"
@@ -84,13 +85,30 @@ std::string AsReportText(std::string_view title, const Cell& cell) {
 /// Whether a naming value is the report's string: the same bytes under one of
 /// the decodings, line breaks written "\" as the report does.
 bool SameName(const std::string& reportBytes, std::string value) {
-  for (char& c : value) c = (c == '\r' || c == '\n') ? '\\' : c;
+  for (char& c : value) c = (c == '|' || c == '\r' || c == '\n') ? '\\' : c;
   for (auto [platform, encoding] : {std::pair{3, 1}, {1, 0}, {2, 0}}) {
     if (DecodeNameString(static_cast<std::uint16_t>(platform), static_cast<std::uint16_t>(encoding),
                          reportBytes) == value)
       return true;
   }
   return false;
+}
+
+/// The record's vendor id (its bytes, "\\" and "\xhh" escaped) as the report
+/// writes it: the bytes, each "|", CR and LF as "\".
+std::string VendorAsReportText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'x' && i + 3 < text.size()) {
+      c = static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else if (c == '\\' && i + 1 < text.size()) {
+      c = text[++i];
+    }
+    out += (c == '|' || c == '\r' || c == '\n') ? '\\' : c;
+  }
+  return out;
 }
 
 void ExpectAgreement(const std::string& path) {
@@ -121,7 +139,7 @@ void ExpectAgreement(const std::string& path) {
     const Cell& value = row[kFirstOS2Column + i];
     const std::string& cell = report[4 + i];
     if (title == "achVenID") {
-      EXPECT_EQ(EscapeBytes(cell), value.text);
+      EXPECT_EQ(cell, VendorAsReportText(value.text));
     } else if (value.kind == Cell::Kind::kNull) {
       // A table of version 0 has no code pages; the report shows what follows it.
       EXPECT_TRUE(title.starts_with("ulCodePageRange") && row[kFirstOS2Column].number == 0)
