@@ -9,6 +9,7 @@
 
 #include "scan/entry_kind.h"
 #include "scan/listing_options.h"
+#include "scan/name_match.h"
 
 namespace vz {
 
@@ -20,19 +21,6 @@ struct ListedEntry {
   /// The errno behind `error`, for the system's reason.
   int failedErrno = 0;
 };
-
-/// True for a name that ends with ".ttf", letters compared without regard to
-/// ASCII case; a bare ".ttf" counts.
-bool MatchesFontPattern(std::string_view name);
-
-/// True when `name` matches the glob `pattern` byte for byte, ASCII letters
-/// folded ("*" and "?" match any byte, "/" included; a "[" without its "]"
-/// matches itself). Bytes above 0x7F are never folded.
-bool MatchesGlob(std::string_view pattern, std::string_view name);
-
-/// Orders names as an NTFS folder lists them: byte by byte after ASCII
-/// upper-casing, ties broken by the raw bytes.
-bool ListsBefore(std::string_view a, std::string_view b);
 
 /// The directory listing of a scan. Every kind of entry is listed: hidden
 /// files, directories, symbolic links (broken ones too), FIFOs.
