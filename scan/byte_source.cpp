@@ -50,6 +50,23 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
     std::memcpy(dst, head_.data() + offset, n);
     return 0;
   }
+  constexpr std::size_t kWindowSize = 8192;
+  const auto inWindow = [&] {
+    return offset >= windowStart_ && offset - windowStart_ <= window_.size() &&
+           n <= window_.size() - (offset - windowStart_);
+  };
+  if (!inWindow() && n < kWindowSize) {
+    window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, kWindowSize)));
+    windowStart_ = offset;
+    if (ReadFully(fd_, offset, window_.size(), reinterpret_cast<std::uint8_t*>(window_.data())) !=
+        0) {
+      window_.clear();  // the read of its own bytes below tells what fails
+    }
+  }
+  if (inWindow()) {
+    std::memcpy(dst, window_.data() + (offset - windowStart_), n);
+    return 0;
+  }
   return ReadFully(fd_, offset, n, dst);
 }
 

@@ -32,6 +32,9 @@ class MemorySource : public ByteSource {
 
 /// An open regular file, read with pread(); its first bytes are read once
 /// and kept, since a font's directory and most of its small tables lie there.
+/// A small read elsewhere reads a window from its offset on and keeps it, so
+/// that a table's header, records and strings take one system call, not one
+/// each.
 class FileSource : public ByteSource {
  public:
   FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -43,6 +46,8 @@ class FileSource : public ByteSource {
   std::uint64_t size_;
   std::string head_;
   bool headRead_ = false;
+  std::string window_;
+  std::uint64_t windowStart_ = 0;
 };
 
 }  // namespace vz
