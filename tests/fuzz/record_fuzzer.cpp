@@ -181,12 +181,12 @@ void CheckOs2(const std::uint8_t* data, std::size_t size, const std::vector<vz::
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const unsigned kAllTables = vz::kHeadFields | vz::kHheaFields | vz::kVheaFields |
                                      vz::kMaxpFields | vz::kPostFields | vz::kOs2Fields;
-  static const std::vector<std::string> columns = vz::RecordColumns(kAllTables);
+  static const std::vector<std::string> columns = vz::RecordColumns({.tables = kAllTables});
   std::vector<vz::Cell> row(columns.size());
   CountingSource source(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t rows = 0;
   std::string line;
-  vz::ReadFaces(source, kAllTables, row, [&] {
+  vz::ReadFaces(source, {.tables = kAllTables}, row, [&] {
     ++rows;
     if (rows > size / 4 + 2) Fail("more rows than the file can hold offsets for", "");
     for (const vz::Cell& cell : row) {

@@ -40,12 +40,12 @@ struct Rows {
   }
 };
 
-Rows Read(const std::string& bytes, unsigned tables = 0) {
+Rows Read(const std::string& bytes, const RecordOptions& options = {}) {
   Rows out;
-  out.columns = RecordColumns(tables);
+  out.columns = RecordColumns(options);
   std::vector<Cell> row(out.columns.size());
   MemorySource source(bytes);
-  ReadFaces(source, tables, row, [&] {
+  ReadFaces(source, options, row, [&] {
     out.rows.push_back(row);
     return true;
   });
@@ -118,7 +118,7 @@ TEST(ReadFaces, FieldsPastAShortTableAreNull) {
   font.AddTable("OS/2", Os2Table(v4, 90));    // sxHeight and sCapHeight only
   font.AddTable("head", head.substr(0, 20));  // up to unitsPerEm
   font.AddTable("zzzz", std::string(64, '\xFF'));
-  const Rows r = Read(font.Bytes(), kHeadFields | kOs2Fields | kPostFields);
+  const Rows r = Read(font.Bytes(), {.tables = kHeadFields | kOs2Fields | kPostFields});
   EXPECT_EQ(0x00018000, r.Number(0, "head.fontRevision"));
   EXPECT_EQ(Cell::Kind::kFixed, r.At(0, "head.fontRevision").kind);
   EXPECT_EQ(2048, r.Number(0, "head.unitsPerEm"));
@@ -132,7 +132,7 @@ TEST(ReadFaces, FieldsPastAShortTableAreNull) {
   SfntBuilder old;
   old.AddTable("OS/2", Os2Table(v0, 78));
   old.AddTable("zzzz", std::string(64, '\xFF'));
-  const Rows r0 = Read(old.Bytes(), kOs2Fields);
+  const Rows r0 = Read(old.Bytes(), {.tables = kOs2Fields});
   EXPECT_EQ(483, r0.Number(0, "usWinDescent"));
   EXPECT_TRUE(r0.Null(0, "ulCodePageRange1"));
   EXPECT_TRUE(r0.Null(0, "OS/2.sxHeight"));
@@ -144,7 +144,7 @@ TEST(ReadFaces, FieldsPastAShortTableAreNull) {
   PatchU16(os2v5, 98, 72);
   SfntBuilder recent;
   recent.AddTable("OS/2", os2v5);
-  const Rows r5 = Read(recent.Bytes(), kOs2Fields);
+  const Rows r5 = Read(recent.Bytes(), {.tables = kOs2Fields});
   EXPECT_EQ(8, r5.Number(0, "OS/2.usLowerOpticalPointSize"));
   EXPECT_EQ(72, r5.Number(0, "OS/2.usUpperOpticalPointSize"));
 }
@@ -162,7 +162,7 @@ TEST(ReadFaces, MetricsTablesBySpecOrder) {
   font.AddTable("hhea", hhea).AddTable("maxp", maxp).AddTable("post", post).AddTable("vhea", hhea);
   const unsigned all =
       kHeadFields | kHheaFields | kVheaFields | kMaxpFields | kPostFields | kOs2Fields;
-  const Rows r = Read(font.Bytes(), all);
+  const Rows r = Read(font.Bytes(), {.tables = all});
   EXPECT_EQ(1900, r.Number(0, "hhea.ascender"));
   EXPECT_EQ(-500, r.Number(0, "hhea.descender"));
   EXPECT_EQ(7, r.Number(0, "hhea.numberOfHMetrics"));
@@ -294,10 +294,10 @@ TEST(ReadFaces, ReadErrorGivesItsCodeAndTheRestOfTheRow) {
   font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Lost")}}));
   const std::string bytes = font.Bytes();
   FailingSource source(bytes, font.OffsetOf(1));  // the naming table cannot be read
-  std::vector<std::string> columns = RecordColumns(0);
+  std::vector<std::string> columns = RecordColumns({});
   std::vector<Cell> row(columns.size());
   int rows = 0;
-  ReadFaces(source, 0, row, [&] { return ++rows, true; });
+  ReadFaces(source, {}, row, [&] { return ++rows, true; });
   EXPECT_EQ(1, rows);
   EXPECT_EQ(Cell::Kind::kNull, row[kFirstFontColumn].kind);
   EXPECT_EQ(1038, row[kFirstFontColumn + 5].number);  // xAvgCharWidth, read before
