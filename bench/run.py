@@ -190,6 +190,10 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
         out = os.path.join(work, "vezuzada.csv")
         cmds.append(Command("vezuzada-scan-csv", [scan, "--format", "csv", "--yes", "-o", out, corpus],
                             corpus, count, out))
+        out = os.path.join(work, "vezuzada-coverage.csv")
+        cmds.append(Command("vezuzada-scan-csv-coverage",
+                            [scan, "--format", "csv", "--coverage", "--yes", "-o", out, corpus],
+                            corpus, count, out))
     else:
         note("vezuzada-scan skipped: %s is missing (build target vezuzada-scan, or give --scan / VZ_SCAN)" % scan)
     out = os.path.join(work, "floor.txt")
@@ -224,10 +228,12 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
     else:
         note("otfinfo skipped: not installed (lcdf-typetools)")
     if shutil.which("fc-scan"):
-        # A short --format keeps its output to fields like the others' (by default
-        # it prints the whole pattern, charset and languages included); it parses
-        # each font in full either way.
-        fmt = "%{file}|%{family}|%{style}|%{fullname}|%{fontversion}|%{weight}|%{width}|%{slant}\\n"
+        # It parses each font in full and computes its charset and languages
+        # whatever it prints; the --format asks for the names and those two, as
+        # vezuzada-scan --format csv --coverage gives its characters, scripts and
+        # languages.
+        fmt = ("%{file}|%{family}|%{style}|%{fullname}|%{fontversion}|%{weight}|%{width}|%{slant}"
+               "|%{charset}|%{lang}\\n")
         out = os.path.join(work, "fc-scan.txt")
         peers.append(Command("fc-scan", ["bash", "-c", "set -o pipefail; " + listing + "fc-scan --format "
                                          + sh_quote(fmt) + " > " + sh_quote(out)], peer_dir, peer_count, out))
@@ -359,6 +365,16 @@ def main():
     if csv_cmd is not None and not csv_cmd.failed and not floor_cmd.failed and csv_cmd.wall:
         print("vezuzada-scan --format csv / floor, median times: %.2f (target: at most 1.30)"
               % (statistics.median(csv_cmd.wall) / statistics.median(floor_cmd.wall)))
+    per_font = lambda c: statistics.median(c.wall) / c.fonts
+    cov_cmd = next((c for c in cmds if c.name == "vezuzada-scan-csv-coverage"), None)
+    fc_cmd = next((c for c in cmds if c.name == "fc-scan"), None)
+    if cov_cmd is not None and not cov_cmd.failed and cov_cmd.wall:
+        if csv_cmd is not None and not csv_cmd.failed and csv_cmd.wall:
+            print("vezuzada-scan --format csv --coverage / --format csv, median times: %.2f"
+                  " (target: at most 2)" % (per_font(cov_cmd) / per_font(csv_cmd)))
+        if fc_cmd is not None and not fc_cmd.failed and fc_cmd.wall:
+            print("fc-scan / vezuzada-scan --format csv --coverage, median times per font: %.1f"
+                  " (target: at least 5)" % (per_font(fc_cmd) / per_font(cov_cmd)))
     return 0
 
 

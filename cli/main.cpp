@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -16,7 +17,10 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "scan/coverage.h"
+#include "scan/name_ids.h"
 #include "scan/record_columns.h"
 #include "scan/scan.h"
 
@@ -27,7 +31,8 @@ constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3, 
 
 constexpr char kUsage[] =
     "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
-    "                      [--tables LISTE] [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
+    "                      [--tables LISTE] [--names LISTE] [--coverage] [--has TEXTE]\n"
+    "                      [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
 
 constexpr char kHelp[] =
     "Écrit le rapport des métriques des fontes TrueType (*.ttf) de RÉPERTOIRE :\n"
@@ -50,11 +55,32 @@ constexpr char kHelp[] =
     "                        (* ? [...], casse ASCII ignorée) ; répétable ;\n"
     "                        par défaut « *.ttf »\n"
     "      --tables LISTE    csv et jsonl : ajoute les champs des tables de la\n"
-    "                        LISTE (head,hhea,vhea,maxp,post,os2), « head.unitsPerEm »...\n"
+    "                        LISTE (head,hhea,vhea,maxp,post,os2,fvar),\n"
+    "                        « head.unitsPerEm »...\n"
     "                        fontRevision et italicAngle (16.16) en décimal exact\n"
-    "                        (1.5, -12.0) ; un champ absent de la table est vide\n"
+    "                        (1.5, -12.0) ; un champ absent de la table est vide ;\n"
+    "                        fvar : fvar.axes « wght 100:400:900 » et fvar.instances\n"
+    "      --names LISTE     csv et jsonl : ajoute des chaînes de la table name,\n"
+    "                        « name.<nom OpenType> » : LISTE d'identifiants ou de noms\n"
+    "                        (copyright,fullName,designer,vendorURL,license,256...),\n"
+    "                        ou « all » : les identifiants 0 à 25 et « name.other »\n"
+    "                        (« 256=Weight;257=Width ») ; même choix d'enregistrement\n"
+    "                        que le rapport\n"
+    "      --coverage        csv et jsonl : ajoute cmap.characters (caractères\n"
+    "                        associés à un glyphe), cmap.scripts (« Latn:840 Zyyy:310 »)\n"
+    "                        et cmap.languages (langues dont toutes les lettres\n"
+    "                        CLDR sont là : « de en fr »)\n"
+    "      --has TEXTE       csv et jsonl : seules les fontes qui ont tous les\n"
+    "                        caractères du TEXTE (UTF-8 ; espaces et caractères de\n"
+    "                        contrôle ignorés) ont une ligne\n"
     "  -h, --help            affiche cette aide\n"
     "  -V, --version         affiche la version\n"
+    "\n"
+    "Exemples :\n"
+    "  vezuzada-scan --format csv -r --has 'Tiếng Việt' -o - ~/.local/share/fonts\n"
+    "  vezuzada-scan --format jsonl --coverage -o - /usr/share/fonts/truetype/dejavu\n"
+    "  vezuzada-scan --format csv --names designer,designerURL,license -o - .\n"
+    "  vezuzada-scan --format csv --tables head,os2,fvar -y -o fontes.csv .\n"
     "\n"
     "Codes de sortie : 0 rapport terminé, 1 exploration arrêtée par une erreur\n"
     "d'entrée-sortie, 2 arguments ou répertoire incorrects, 3 rapport existant\n"
@@ -200,17 +226,15 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a full disk, not a death
 
-  static const option kOptions[] = {{"yes", no_argument, nullptr, 'y'},
-                                    {"output", required_argument, nullptr, 'o'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {"version", no_argument, nullptr, 'V'},
-                                    {"format", required_argument, nullptr, 'F'},
-                                    {"recursive", no_argument, nullptr, 'r'},
-                                    {"include", required_argument, nullptr, 'I'},
-                                    {"tables", required_argument, nullptr, 'T'},
-                                    {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {
+      {"yes", no_argument, nullptr, 'y'},           {"output", required_argument, nullptr, 'o'},
+      {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
+      {"format", required_argument, nullptr, 'F'},  {"recursive", no_argument, nullptr, 'r'},
+      {"include", required_argument, nullptr, 'I'}, {"tables", required_argument, nullptr, 'T'},
+      {"names", required_argument, nullptr, 'N'},   {"coverage", no_argument, nullptr, 'C'},
+      {"has", required_argument, nullptr, 'H'},     {nullptr, 0, nullptr, 0}};
   bool assumeYes = false;
-  bool tablesGiven = false;
+  const char* recordOnly = nullptr;  // an option of the csv and jsonl rows given
   vz::ScanRequest request;
   std::string output = vz::DefaultReportName();
   opterr = 0;
@@ -238,8 +262,40 @@ int main(int argc, char** argv) {
         if (!vz::ParseTableList(optarg, &tables)) {
           return Usage("--tables : head, hhea, vhea, maxp, post, os2.");
         }
-        request.tables |= tables;
-        tablesGiven = true;
+        request.record.tables |= tables;
+        recordOnly = "--tables";
+        break;
+      }
+      case 'N': {
+        vz::NameIdList names;
+        if (!vz::ParseNameIdList(optarg, &names)) {
+          return Usage(
+              "--names : « all », ou des identifiants (0 à 65535) ou noms OpenType "
+              "(copyright, fullName, designer...) séparés par des virgules.");
+        }
+        vz::NameIdList& kept = request.record.names;
+        kept.all = kept.all || names.all;
+        for (const std::uint16_t id : names.ids) {
+          if (std::find(kept.ids.begin(), kept.ids.end(), id) == kept.ids.end())
+            kept.ids.push_back(id);
+        }
+        recordOnly = "--names";
+        break;
+      }
+      case 'C':
+        request.record.coverage = true;
+        recordOnly = "--coverage";
+        break;
+      case 'H': {
+        std::vector<vz::CodeRange> needed;
+        if (!vz::ParseNeededText(optarg, &needed))
+          return Usage("--has : le TEXTE n'est pas en UTF-8.");
+        if (needed.empty()) return Usage("--has : le TEXTE n'a aucun caractère à chercher.");
+        std::vector<vz::CodeRange>& kept = request.record.needed;
+        kept.insert(kept.end(), needed.begin(), needed.end());
+        vz::NormalizeRanges(&kept);
+        request.record.filter = true;
+        recordOnly = "--has";
         break;
       }
       case 'h':
@@ -262,8 +318,9 @@ int main(int argc, char** argv) {
   if (argc - optind != 1)
     return Usage(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
 
-  if (tablesGiven && request.output == vz::ScanRequest::Output::kReport)
-    return Usage("--tables demande --format csv ou jsonl.");
+  if (recordOnly != nullptr && request.output == vz::ScanRequest::Output::kReport)
+    return Usage((std::string(recordOnly) + " demande --format csv ou jsonl.").c_str());
+  if (request.record.names.all) request.record.names.ids.clear();
 
   if (!ResolveDirectory(argv[optind], &request.directory)) return kExitUsage;
   if (output == "-") {

@@ -44,8 +44,11 @@ class Decoder {
  public:
   explicit Decoder(CmapCoverage* out) : out_(out) {}
 
-  void Fail(std::string_view what) {
-    if (out_->error.empty()) out_->error = what;
+  /// Keeps the first fault; `outside` for a part that lies outside the table.
+  void Fail(std::string_view what, bool outside = true) {
+    if (!out_->error.empty()) return;
+    out_->error = what;
+    out_->outside = outside;
   }
   /// Adds first..last, both 32-bit code values; what lies above U+10FFFF is dropped.
   void Add(std::uint64_t first, std::uint64_t last) {
@@ -115,7 +118,7 @@ void Decoder::Format4(const Bytes& s) {
   std::uint32_t next = 0;  // the lowest code no segment has covered yet
   for (const Segment& seg : segments) {
     if (seg.start > seg.end) continue;
-    if (seg.start < next) Fail("segments cmap qui se chevauchent");
+    if (seg.start < next) Fail("segments cmap qui se chevauchent", false);
     const std::uint32_t from = std::max(seg.start, next);
     const std::uint32_t last = std::min<std::uint32_t>(seg.end, 0xFFFE);  // U+FFFF closes the table
     next = std::max(next, seg.end + 1);
@@ -279,7 +282,7 @@ CmapCoverage ReadCmap(std::string_view table) {
       decoder.Format12Or13(s, best->format == 13);
       break;
     default:
-      decoder.Fail("format " + std::to_string(best->format) + " de sous-table cmap non lu");
+      decoder.Fail("format " + std::to_string(best->format) + " de sous-table cmap non lu", false);
   }
   NormalizeRanges(&out.ranges);
   return out;

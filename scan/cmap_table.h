@@ -29,6 +29,9 @@ struct CmapCoverage {
   /// Empty, or the first fault met (French, for the "Erreur" cell); the
   /// ranges then hold what the table gave before and around the fault.
   std::string error;
+  /// Whether that fault is a part of the table that lies outside it (an
+  /// offset, a length or a count), rather than an odd layout.
+  bool outside = false;
 };
 
 /// Reads the best Unicode subtable of a 'cmap' table: the first subtable in

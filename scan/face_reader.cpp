@@ -11,8 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "scan/face_coverage.h"
 #include "scan/face_names.h"
 #include "scan/face_values.h"
+#include "scan/fvar_table.h"
 #include "scan/io_error.h"
 #include "scan/name_text.h"
 #include "scan/os2_layout.h"
@@ -22,9 +24,10 @@ namespace vz {
 namespace {
 
 /// The tags a face is read for; the index is the table's slot.
-constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp", "post", "vhea"};
+constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp",
+                                     "post", "vhea", "fvar", "cmap"};
 constexpr std::size_t kSlots = std::size(kReadTags);
-constexpr std::size_t kNameSlot = 0, kOs2Slot = 1;
+constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kFvarSlot = 7, kCmapSlot = 8;
 
 std::size_t SlotOfTag(const char* tag) {
   for (std::size_t i = 0; i < kSlots; ++i)
@@ -57,8 +60,19 @@ bool IsSfntVersion(const Field32& version) {
 
 class FaceReader {
  public:
-  FaceReader(ByteSource& source, unsigned tables, std::vector<Cell>& row)
-      : reads_(source), tables_(tables), row_(row), errorColumn_(row.size() - 1) {}
+  FaceReader(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row)
+      : reads_(source),
+        options_(options),
+        row_(row),
+        errorColumn_(row.size() - 1),
+        coverageColumn_(errorColumn_ - (options.coverage ? kCoverageColumns : 0)) {
+    std::size_t column = kIndexColumn + 1;
+    for (const ExtraTable& e : ExtraTables()) {
+      if (e.bit == kFvarFields) fvarColumn_ = column;
+      if ((options.tables & e.bit) != 0) column += e.fields.size();
+    }
+    namesColumn_ = column;
+  }
 
   /// Reads the face whose offset table starts at `offset` into the row; for
   /// the member `*member` of a collection, false when the offset does not
@@ -69,11 +83,15 @@ class FaceReader {
   /// Reads the offsets of members first to first + n - 1 into `out`.
   bool ReadMemberOffsets(std::uint64_t first, std::uint64_t n, std::string* out);
   FileReads& Reads() { return reads_; }
+  /// Whether the face last read may have its row: without --has any face
+  /// may; with it, only one whose cmap was read and maps the text.
+  bool Shown() const { return !options_.filter || matches_; }
   void ClearFontCells() {
     for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
       if (i != kPathColumn) row_[i].SetNull();
     }
     error_ = {};
+    matches_ = false;
   }
   /// Sets the Erreur cell of a row that holds nothing else.
   void FailRow(int code, std::string detail) {
@@ -86,28 +104,43 @@ class FaceReader {
   bool ReadDirectory(std::uint64_t offset, const std::uint64_t* member, TableSpan (&spans)[kSlots]);
   void ReadNames(const TableSpan& span);
   void ReadFixedStarts(const TableSpan (&spans)[kSlots]);
+  void ReadVariations(const TableSpan& span);
+  void ReadCharacterMap(const TableSpan& span);
   bool Wanted(std::size_t slot) const;
   void PutError() {
     if (error_.set) row_[errorColumn_].SetText(ErrorText(error_.code, error_.detail));
   }
 
+  /// A face kept for the members that share it: its row and whether it matched.
+  struct KeptFace {
+    std::vector<Cell> row;
+    bool matches;
+  };
+  using Span = std::pair<std::uint64_t, std::uint64_t>;  // offset, bytes held
+
   FileReads reads_;
-  unsigned tables_;
+  const RecordOptions& options_;
   std::vector<Cell>& row_;
   std::size_t errorColumn_;
+  std::size_t coverageColumn_;
+  std::size_t namesColumn_;
+  std::size_t fvarColumn_ = 0;
   FirstError error_;
+  bool matches_ = false;
   std::string bytes_;
   std::string starts_[kSlots];
-  std::map<std::pair<std::uint64_t, std::uint64_t>, NameValues> names_;
-  std::map<std::uint64_t, std::vector<Cell>> faces_;
+  std::map<Span, NameValues> names_;
+  std::map<Span, CmapValues> cmaps_;
+  std::map<std::uint64_t, KeptFace> faces_;
 };
 
 bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
   ClearFontCells();
   if (const auto kept = faces_.find(offset); kept != faces_.end()) {
     for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
-      if (i != kPathColumn) row_[i] = kept->second[i];
+      if (i != kPathColumn) row_[i] = kept->second.row[i];
     }
+    matches_ = kept->second.matches;
     return true;
   }
   TableSpan spans[kSlots];
@@ -117,10 +150,13 @@ bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
   }
   if (spans[kNameSlot].present) ReadNames(spans[kNameSlot]);
   ReadFixedStarts(spans);
+  if ((options_.tables & kFvarFields) != 0 && spans[kFvarSlot].present)
+    ReadVariations(spans[kFvarSlot]);
+  if (options_.ReadsCmap() && spans[kCmapSlot].present) ReadCharacterMap(spans[kCmapSlot]);
   PutError();
   if (member != nullptr) {
     if (faces_.size() >= kKeptEntries) faces_.clear();
-    faces_.emplace(offset, row_);
+    faces_.emplace(offset, KeptFace{row_, matches_});
   }
   return true;
 }
@@ -166,32 +202,62 @@ void FaceReader::ReadNames(const TableSpan& span) {
   auto kept = names_.find(key);
   if (kept == names_.end()) {
     if (names_.size() >= kKeptEntries) names_.clear();
-    kept = names_.emplace(key, ReadNameValues(reads_, span.offset, span.held)).first;
+    kept =
+        names_.emplace(key, ReadNameValues(reads_, span.offset, span.held, options_.names)).first;
   }
   for (std::size_t i = 0; i < 4; ++i) row_[kFirstFontColumn + i] = kept->second.cells[i];
+  std::copy(kept->second.more.begin(), kept->second.more.end(), row_.begin() + namesColumn_);
+  error_.Fail(kept->second.error);
+}
+
+void FaceReader::ReadVariations(const TableSpan& span) {
+  if (!reads_.Fetch(span.offset, span.held, &bytes_, "fvar", error_)) return;
+  const FvarSummary fvar = ReadFvar(bytes_);
+  if (!fvar.error.empty()) error_.Fail(kIoReadShort, fvar.error);
+  row_[fvarColumn_].SetText(fvar.axes);
+  row_[fvarColumn_ + 1].SetInt(fvar.instances);
+}
+
+void FaceReader::ReadCharacterMap(const TableSpan& span) {
+  const Span key(span.offset, span.held);
+  auto kept = cmaps_.find(key);
+  if (kept == cmaps_.end()) {
+    CmapValues values;
+    // The table is read whole, within the bound of the file.
+    if (reads_.Fetch(span.offset, span.held, &bytes_, "cmap", values.error)) {
+      values = DecodeCmapValues(bytes_, options_);
+    }
+    if (cmaps_.size() >= kKeptEntries) cmaps_.clear();
+    kept = cmaps_.emplace(key, std::move(values)).first;
+  }
+  if (options_.coverage) {
+    std::copy(std::begin(kept->second.cells), std::end(kept->second.cells),
+              row_.begin() + coverageColumn_);
+  }
+  matches_ = kept->second.matches;
   error_.Fail(kept->second.error);
 }
 
 bool FaceReader::Wanted(std::size_t slot) const {
   if (slot == kOs2Slot) return true;
   for (const ExtraTable& e : ExtraTables())
-    if ((tables_ & e.bit) != 0 && SlotOfTag(e.tag) == slot) return true;
+    if (!e.whole && (options_.tables & e.bit) != 0 && SlotOfTag(e.tag) == slot) return true;
   return false;
 }
 
 void FaceReader::ReadFixedStarts(const TableSpan (&spans)[kSlots]) {
   for (std::size_t slot = kOs2Slot; slot < kSlots; ++slot) {
     starts_[slot].clear();
-    if (!spans[slot].present || !Wanted(slot)) continue;
+    if (!spans[slot].present || !Wanted(slot)) continue;  // fvar and cmap: read whole
     reads_.Fetch(spans[slot].offset, std::min<std::uint64_t>(spans[slot].held, FixedStart(slot)),
                  &starts_[slot], kReadTags[slot], error_);
   }
   if (spans[kOs2Slot].present) DecodeOS2Values(starts_[kOs2Slot], &row_[kFirstOS2Column]);
   std::size_t column = kIndexColumn + 1;
   for (const ExtraTable& e : ExtraTables()) {
-    if ((tables_ & e.bit) == 0) continue;
+    if ((options_.tables & e.bit) == 0) continue;
     const std::size_t slot = SlotOfTag(e.tag);
-    if (spans[slot].present) DecodeExtraValues(starts_[slot], e, &row_[column]);
+    if (!e.whole && spans[slot].present) DecodeExtraValues(starts_[slot], e, &row_[column]);
     column += e.fields.size();
   }
 }
@@ -265,16 +331,18 @@ bool ReadMembers(FaceReader& face, CollectionHeader header, std::vector<Cell>& r
 
 }  // namespace
 
-bool ReadFaces(ByteSource& source, unsigned tables, std::vector<Cell>& row,
+bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
                const std::function<bool()>& emit) {
-  FaceReader face(source, tables, row);
+  FaceReader face(source, options, row);
+  // With --has, a row that no face matching the text fills is not given.
+  const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
   CollectionHeader header{};
   bool collection = false;
   if (!Guarded(face, [&] { return collection = face.ReadCollectionHeader(&header), true; }))
-    return emit();
-  if (collection) return ReadMembers(face, header, row, emit);
+    return give();
+  if (collection) return ReadMembers(face, header, row, give);
   Guarded(face, [&] { return face.Read(0, nullptr); });
-  return emit();
+  return give();
 }
 
 }  // namespace vz

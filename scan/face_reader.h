@@ -15,12 +15,16 @@ namespace vz {
 
 /// Reads the faces of one font file into `row`: once for a font, once per
 /// member for a collection ("ttcf", its member's number in "Index"). Each
-/// face fills the font columns (naming, OS/2, Index, table fields, Erreur;
+/// face fills the font columns (naming, OS/2, Index, table fields, name.*,
+/// cmap.*, Erreur;
 /// the file columns are the caller's) and then `emit` runs; a false from
 /// `emit` ends the reading. A member whose offset does not lead to a font,
 /// a read past the bound, or memory running out ends the file with that
-/// row's Erreur. Returns false when `emit` did.
-bool ReadFaces(ByteSource& source, unsigned tables, std::vector<Cell>& row,
+/// row's Erreur. With `options.filter`, `emit` runs only for the faces whose
+/// cmap was read without fault and maps every needed code point: a row that
+/// holds no such face (an entry that is not a font, a member that does not
+/// lead to one) is not given either. Returns false when `emit` did.
+bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
                const std::function<bool()>& emit);
 
 }  // namespace vz

@@ -24,10 +24,9 @@ int SlotOf(std::uint16_t nameID) {
   }
 }
 
-/// Whether `offered` replaces `kept` (not empty): Microsoft Unicode strings in
-/// French first, then in US English, then Macintosh, then Unicode; ties go to
-/// the later record.
-bool ReplacesKept(const NameRecord& offered, const NameRecord& kept) {
+}  // namespace
+
+bool PreferNameRecord(const NameRecord& offered, const NameRecord& kept) {
   const std::uint16_t platform = HostValue(offered.platformID);
   const std::uint16_t language = HostValue(offered.languageID);
   const std::uint16_t keptPlatform = HostValue(kept.platformID);
@@ -41,12 +40,10 @@ bool ReplacesKept(const NameRecord& offered, const NameRecord& kept) {
   return false;
 }
 
-}  // namespace
-
 void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record) {
   const int slot = SlotOf(HostValue(record.nameID));
   if (slot < 0) return;
-  if (kept[slot].empty() || ReplacesKept(record, kept[slot].record)) kept[slot].record = record;
+  if (kept[slot].empty() || PreferNameRecord(record, kept[slot].record)) kept[slot].record = record;
 }
 
 }  // namespace vz

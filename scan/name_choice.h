@@ -25,4 +25,8 @@ inline constexpr std::uint16_t kWantedNameIDs[4] = {1, 2, 3, 5};
 /// Unicode, ties going to the later record. Other name IDs are passed over.
 void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record);
 
+/// Whether `offered` replaces `kept`, two records (in host order) of one
+/// name ID, whatever the ID, by the same preference.
+bool PreferNameRecord(const NameRecord& offered, const NameRecord& kept);
+
 }  // namespace vz

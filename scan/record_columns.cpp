@@ -67,6 +67,11 @@ constexpr TableField kVheaTableFields[] = {
     VZ_F16(MetricsHeader, numberOfMetrics, "vhea.numOfLongVerMetrics", kUnsigned),
 };
 #undef VZ_F16
+// Read whole and decoded by ReadFvar; offsets and sizes are not used.
+constexpr TableField kFvarTableFields[] = {
+    {"fvar.axes", 0, 0, TableField::kUnsigned, 0},
+    {"fvar.instances", 0, 0, TableField::kUnsigned, 0},
+};
 
 constexpr ExtraTable kExtraTables[] = {
     {kHeadFields, "head", nullptr, kHeadTableFields},
@@ -75,6 +80,7 @@ constexpr ExtraTable kExtraTables[] = {
     {kOs2Fields, "OS/2", "os2", kOs2TableFields},
     {kPostFields, "post", nullptr, kPostTableFields},
     {kVheaFields, "vhea", nullptr, kVheaTableFields},
+    {kFvarFields, "fvar", nullptr, kFvarTableFields, true},
 };
 
 std::string AsciiLower(std::string_view s) {
@@ -111,13 +117,26 @@ bool ParseTableList(std::string_view list, unsigned* tables) {
   }
 }
 
-std::vector<std::string> RecordColumns(unsigned tables) {
+std::vector<std::uint16_t> NameColumnIds(const NameIdList& names) {
+  if (!names.all) return names.ids;
+  std::vector<std::uint16_t> ids;
+  for (const NamedId& n : kNamedIds) ids.push_back(n.id);
+  return ids;
+}
+
+std::vector<std::string> RecordColumns(const RecordOptions& options) {
   std::vector<std::string> columns(kColumnTitles.begin(), kColumnTitles.end());
   columns.emplace_back("Chemin");
   columns.emplace_back("Index");
   for (const ExtraTable& e : kExtraTables) {
-    if ((tables & e.bit) == 0) continue;
+    if ((options.tables & e.bit) == 0) continue;
     for (const TableField& f : e.fields) columns.emplace_back(f.title);
+  }
+  for (const std::uint16_t id : NameColumnIds(options.names)) columns.push_back(NameIdTitle(id));
+  if (options.names.all) columns.emplace_back("name.other");
+  if (options.coverage) {
+    for (const char* title : {"cmap.characters", "cmap.scripts", "cmap.languages"})
+      columns.emplace_back(title);
   }
   columns.emplace_back("Erreur");
   return columns;

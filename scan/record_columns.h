@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/cmap_table.h"
+#include "scan/name_ids.h"
+
 namespace vz {
 
 /// One value of a row.
@@ -49,6 +52,7 @@ enum TableFieldSet : unsigned {
   kOs2Fields = 1u << 3,
   kPostFields = 1u << 4,
   kVheaFields = 1u << 5,
+  kFvarFields = 1u << 6,
 };
 
 /// A field of an extra table: its column title and where and how it is read.
@@ -67,6 +71,9 @@ struct ExtraTable {
   const char* tag;
   const char* alias;  ///< nullptr when the lowercase tag is its only name
   std::span<const TableField> fields;
+  /// Whether the table is read whole and its own reader gives the fields'
+  /// values (fvar); otherwise they are read at their offsets.
+  bool whole = false;
   /// The bytes from the table's start that hold all of its fields.
   std::size_t Prefix() const;
 };
@@ -75,7 +82,8 @@ struct ExtraTable {
 std::span<const ExtraTable> ExtraTables();
 
 /// Parses a comma-separated list of "head", "hhea", "vhea", "maxp", "post",
-/// "os2" (ASCII case ignored; "OS/2" also counts); false for an unknown or empty name.
+/// "os2", "fvar" (ASCII case ignored; "OS/2" also counts); false for an
+/// unknown or empty name.
 bool ParseTableList(std::string_view list, unsigned* tables);
 
 /// Positions of the fixed columns of a row.
@@ -87,9 +95,31 @@ inline constexpr std::size_t kFirstOS2Column = kFirstFontColumn + 4;
 inline constexpr std::size_t kPathColumn = 49;   ///< "Chemin"
 inline constexpr std::size_t kIndexColumn = 50;  ///< "Index"
 
+/// What the rows hold beyond the fixed columns, and which faces get one.
+struct RecordOptions {
+  unsigned tables = 0;  ///< TableFieldSet bits
+  /// Adds cmap.characters, cmap.scripts and cmap.languages.
+  bool coverage = false;
+  /// When set, only the faces whose cmap maps every code point of `needed` get a row.
+  bool filter = false;
+  std::vector<CodeRange> needed{};  ///< sorted and disjoint (ParseNeededText)
+  NameIdList names{};               ///< the name.* columns; none when empty and not `all`
+
+  bool ReadsCmap() const { return coverage || filter; }
+};
+
+/// The name IDs that have a name.* column, in column order: those of the
+/// list, or under `all` the IDs that OpenType names (0..25), which a
+/// "name.other" column then follows.
+std::vector<std::uint16_t> NameColumnIds(const NameIdList& names);
+
 /// The titles of a row: the report's 49, "Chemin", "Index", the fields of
-/// `tables` ("head.unitsPerEm"...), "Erreur" last.
-std::vector<std::string> RecordColumns(unsigned tables);
+/// the tables ("head.unitsPerEm"..., "fvar.axes"), the name.* columns, the
+/// cmap.* columns, "Erreur" last.
+std::vector<std::string> RecordColumns(const RecordOptions& options);
+
+/// The number of cmap.* columns that --coverage adds.
+inline constexpr std::size_t kCoverageColumns = 3;
 
 /// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
 /// or "Erreur : <detail>" for code 0, a fault of the file that no read met.

@@ -19,12 +19,13 @@ constexpr std::size_t kWriteLimit = 64 * 1024;
 
 }  // namespace
 
-RecordWriter::RecordWriter(PendingIoError& io, Format format, unsigned tables, WriteFunction write)
+RecordWriter::RecordWriter(PendingIoError& io, Format format, RecordOptions options,
+                           WriteFunction write)
     : io_(io),
       format_(format),
-      tables_(tables),
+      options_(std::move(options)),
       write_(std::move(write)),
-      columns_(RecordColumns(tables)),
+      columns_(RecordColumns(options_)),
       row_(columns_.size()) {}
 
 RecordWriter::~RecordWriter() {
@@ -64,13 +65,14 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   row_[kPathColumn].SetText(EscapeFileName(entry.name));
   if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
   if (!opened.IsOpen()) {
+    if (options_.filter) return true;  // nothing shows that it maps the text
     row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
     return EmitRow();
   }
   row_[kSizeColumn].SetInt(opened.status.st_size);
   const int fd = std::exchange(opened.fd, -1);
   FileSource source(fd, static_cast<std::uint64_t>(opened.status.st_size));
-  const bool more = ReadFaces(source, tables_, row_, [this] { return EmitRow(); });
+  const bool more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
   ::close(fd);
   return more;
 }

@@ -14,12 +14,13 @@ namespace vz {
 
 /// Writes the decoded record of every face (ReadFaces): a font gives one row,
 /// a collection one per member, an entry that cannot be read one row with its
-/// "Erreur". Rows wait in a buffer that is written out once it holds 64 KiB.
+/// "Erreur"; with a needed text, only the faces that map it (ReadFaces). Rows
+/// wait in a buffer that is written out once it holds 64 KiB.
 class RecordWriter : public EntryWriter {
  public:
   enum class Format { kCsv, kJsonl };
 
-  RecordWriter(PendingIoError& io, Format format, unsigned tables, WriteFunction write = {});
+  RecordWriter(PendingIoError& io, Format format, RecordOptions options, WriteFunction write = {});
   ~RecordWriter() override;
 
   bool Create(const std::string& name, const std::function<bool()>& askReplace) override;
@@ -37,7 +38,7 @@ class RecordWriter : public EntryWriter {
 
   PendingIoError& io_;
   Format format_;
-  unsigned tables_;
+  RecordOptions options_;
   WriteFunction write_;
   std::vector<std::string> columns_;
   std::vector<Cell> row_;

@@ -22,7 +22,7 @@ ScanResult RunScan(const ScanRequest& request, ScanHost& host, const ScanSeams& 
   RecordWriter writer(io,
                       request.output == ScanRequest::Output::kCsv ? RecordWriter::Format::kCsv
                                                                   : RecordWriter::Format::kJsonl,
-                      request.tables, seams.write);
+                      request.record, seams.write);
   return ScanDriver(request, host, io, writer, seams.openEntry).Run();
 }
 

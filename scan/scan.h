@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "scan/listing_options.h"
+#include "scan/record_columns.h"
 
 namespace vz {
 
@@ -57,8 +58,9 @@ struct ScanRequest {
   /// face (`reportName` and `reportFd` then name that output).
   enum class Output { kReport, kCsv, kJsonl };
   Output output = Output::kReport;
-  /// csv and jsonl: the TableFieldSet bits of the extra table fields.
-  unsigned tables = 0;
+  /// csv and jsonl: the columns added to the fixed ones (tables, names,
+  /// coverage) and the text the faces must map.
+  RecordOptions record;
 };
 
 /// How a scan ended.

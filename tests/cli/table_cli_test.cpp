@@ -20,6 +20,7 @@ namespace {
 using namespace vz::test;
 
 using Finished = ProgramRun;
+using namespace std::string_literals;
 
 /// vezuzada-scan with these arguments, no terminal, in the C locale and UTC
 /// (or the time zone `tz`).
@@ -134,6 +135,55 @@ TEST_F(TableCli, ErrorRowsGiveExitFourAndTheScanGoesOn) {
   EXPECT_NE(std::string::npos, run.err.find("Fin de l'exploration."));
 }
 
+// --has lists the faces that map the text and nothing else: entries that
+// cannot be read give no row, and the exit status counts the rows written.
+TEST_F(TableCli, HasListsOnlyTheFacesThatMapTheText) {
+  const auto font = [](std::string_view family, const std::vector<CmapGroup>& groups,
+                       std::string name = {}) {
+    SfntBuilder b;
+    b.AddTable("cmap", CmapTable({{3, 10, CmapFormat12(groups)}}));
+    b.AddTable("name", name.empty() ? NameTable({{3, 1, 1033, 1, Utf16Be(family)}}) : name);
+    return b;
+  };
+  const SfntBuilder vietnamese = font("Viet", {{' ', '~', 1}, {0x1EBF, 0x1EC7, 100}});
+  fonts.Write("viet.ttf", vietnamese.Bytes());
+  fonts.Write("latin.ttf", font("Latin", {{' ', '~', 1}}).Bytes());
+  std::filesystem::create_directory(fonts / "d.ttf");
+  const auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--format", "csv", "--has", "Tiếng Việt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-o", "-", fonts.path()});
+    return Scan(work, args);
+  };
+  const Finished plain = run({});
+  EXPECT_EQ(0, plain.status) << plain.err;
+  std::vector<std::string> lines = Lines(plain.out);
+  ASSERT_EQ(2u, lines.size()) << plain.out;
+  EXPECT_EQ(0u, lines[1].find("viet.ttf,"));
+
+  const Finished covered = run({"--coverage", "--has", "ệ"});
+  EXPECT_EQ(0, covered.status) << covered.err;
+  lines = Lines(covered.out);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_NE(std::string::npos,
+            lines[0].find(",cmap.characters,cmap.scripts,cmap.languages,Erreur"));
+  EXPECT_NE(std::string::npos, lines[1].find(",104,Latn:61 Zyyy:43,")) << lines[1];
+
+  // A matching face whose name string lies outside its table: its row, and 4.
+  std::string broken = NameTable({{3, 1, 1033, 1, Utf16Be("Broken")}});
+  PatchU16(broken, 6 + 10, 0x4000);
+  fonts.Write("broken.ttf", font("", {{' ', '~', 1}, {0x1EBF, 0x1EC7, 100}}, broken).Bytes());
+  fonts.Write("x.ttc", Collection({font("Latin", {{' ', '~', 1}}), vietnamese}));
+  const Finished errors = run({"--include", "*.tt?"});
+  EXPECT_EQ(4, errors.status) << errors.err;
+  lines = Lines(errors.out);
+  ASSERT_EQ(4u, lines.size()) << errors.out;
+  EXPECT_EQ(0u, lines[1].find("broken.ttf,"));
+  EXPECT_NE(std::string::npos, lines[1].find("hors de la table name"));
+  EXPECT_EQ(0u, lines[3].find("x.ttc,"));
+  EXPECT_EQ(",x.ttc,1,", lines[3].substr(lines[3].size() - 9));
+}
+
 TEST_F(TableCli, ReportTakesRecursionAndPatterns) {
   std::filesystem::create_directory(fonts / "sub");
   fonts.Write("sub/x.otf", SimpleFont("Xyz"));
@@ -168,6 +218,28 @@ TEST_F(TableCli, UsageErrorsAndOutputErrors) {
        {"--format", "csv", "--tables", "glyf", "-o", "-", fonts.path()},
        2,
        "--tables"},
+      {"names with the report", {"--names", "all", "-o", "-", fonts.path()}, 2, "--names"},
+      {"coverage with the report", {"--coverage", "-o", "-", fonts.path()}, 2, "--coverage"},
+      {"has with the report",
+       {"--format", "report", "--has", "a", "-o", "-", fonts.path()},
+       2,
+       "--has"},
+      {"unknown name",
+       {"--format", "csv", "--names", "1,fullname,nom", "-o", "-", fonts.path()},
+       2,
+       "--names"},
+      {"empty name item",
+       {"--format", "csv", "--names", "1,", "-o", "-", fonts.path()},
+       2,
+       "--names"},
+      {"text not UTF-8",
+       {"--format", "jsonl", "--has", "caf\xE9", "-o", "-", fonts.path()},
+       2,
+       "UTF-8"},
+      {"text of spaces only",
+       {"--format", "csv", "--has", " \t", "-o", "-", fonts.path()},
+       2,
+       "--has"},
       {"existing output", {"--format", "csv", "-o", existing, fonts.path()}, 3, "--yes"},
       {"full disk", {"--format", "jsonl", "-y", "-o", "/dev/full", fonts.path()}, 1, "Disk full."},
       {"missing folder",
@@ -186,8 +258,8 @@ TEST_F(TableCli, UsageErrorsAndOutputErrors) {
   }
   EXPECT_EQ("old", ReadFile(existing));
   const Finished help = Scan(work, {"--help"});
-  for (const char* option :
-       {"--format", "--recursive", "--include", "--tables", "--yes", "--output"}) {
+  for (const char* option : {"--format", "--recursive", "--include", "--tables", "--names",
+                             "--coverage", "--has", "--yes", "--output"}) {
     EXPECT_NE(std::string::npos, help.out.find(option)) << option;
   }
 }

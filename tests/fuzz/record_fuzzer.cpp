@@ -4,8 +4,11 @@
 // row must give a csv line with one field per column and a JSON object line,
 // all text valid UTF-8; the bytes read stay within the bound per file, and
 // the OS/2 values of a plain font are checked against a decoding of their
-// own. Without libFuzzer, main() replays files and folders
-// of inputs and a few hostile headers made here.
+// own, its cmap.characters against an independent walk of its cmap and the
+// cmap reader run on a copy of exactly the table's size (nothing outside it
+// is read). The faces that a needed text keeps are among those rows. Without
+// libFuzzer, main() replays files and folders of inputs and a few hostile
+// headers made here.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/cmap_table.h"
 #include "scan/face_reader.h"
 #include "scan/name_text.h"
 #include "scan/row_text.h"
+#include "tests/fuzz/cmap_walk.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {
@@ -176,17 +181,62 @@ void CheckOs2(const std::uint8_t* data, std::size_t size, const std::vector<vz::
   }
 }
 
+/// For a font (not a collection) whose directory the input holds whole: the
+/// row's cmap.characters, when set, is the count of an independent walk of
+/// its last cmap record's table, and that of the cmap reader on a copy of
+/// exactly the table's bytes.
+void CheckCmap(const std::uint8_t* data, std::size_t size, const vz::Cell& characters,
+               const vz::Cell& error) {
+  if (size < 12 || std::memcmp(data, "ttcf", 4) == 0) return;
+  const std::size_t tables = static_cast<std::size_t>(U16(data + 4));
+  if (12 + 16 * tables > size) return;
+  const std::uint8_t* record = nullptr;
+  for (std::size_t i = 0; i < tables; ++i) {
+    if (std::memcmp(data + 12 + 16 * i, "cmap", 4) == 0) record = data + 12 + 16 * i;
+  }
+  if (record == nullptr) {
+    if (characters.kind != vz::Cell::Kind::kNull) Fail("cmap.characters without a cmap", "");
+    return;
+  }
+  const std::uint64_t at = U32(record + 8), length = U32(record + 12);
+  if (at > size || length > size - at) return;  // the row says the table lies outside the file
+  if (characters.kind == vz::Cell::Kind::kNull) {
+    // Only a fault met before (the bound of the file spent) leaves it unread.
+    if (error.kind == vz::Cell::Kind::kNull) Fail("no cmap.characters and no Erreur", "");
+    return;
+  }
+  std::unique_ptr<char[]> exact(new char[length + 1]);
+  if (length > 0) std::memcpy(exact.get(), data + at, length);
+  const std::string_view table(exact.get(), length);
+  const std::uint64_t read = vz::CodePointCount(vz::ReadCmap(table).ranges);
+  if (static_cast<std::uint64_t>(characters.number) != read) Fail("cmap.characters", "");
+  std::uint64_t walked = 0;
+  if (vz::test::WalkCount(table, &walked) && walked != read) Fail("cmap walk", "");
+}
+
+/// Every table, every naming string, the coverage.
+vz::RecordOptions AllColumns() {
+  vz::RecordOptions options;
+  options.tables = vz::kHeadFields | vz::kHheaFields | vz::kVheaFields | vz::kMaxpFields |
+                   vz::kPostFields | vz::kOs2Fields | vz::kFvarFields;
+  options.coverage = true;
+  options.names.all = true;
+  return options;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const unsigned kAllTables = vz::kHeadFields | vz::kHheaFields | vz::kVheaFields |
-                                     vz::kMaxpFields | vz::kPostFields | vz::kOs2Fields;
-  static const std::vector<std::string> columns = vz::RecordColumns(kAllTables);
+  static const vz::RecordOptions options = AllColumns();
+  static const std::vector<std::string> columns = vz::RecordColumns(options);
+  static const std::size_t charactersColumn = static_cast<std::size_t>(
+      std::find(columns.begin(), columns.end(), "cmap.characters") - columns.begin());
   std::vector<vz::Cell> row(columns.size());
   CountingSource source(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t rows = 0;
+  std::vector<std::int64_t> indexes;  // of the rows given, -1 for a font
   std::string line;
-  vz::ReadFaces(source, kAllTables, row, [&] {
+  vz::ReadFaces(source, options, row, [&] {
     ++rows;
     if (rows > size / 4 + 2) Fail("more rows than the file can hold offsets for", "");
     for (const vz::Cell& cell : row) {
@@ -200,10 +250,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vz::AppendJsonRow(line, columns, row);
     if (JsonKeys(line) != static_cast<long>(columns.size())) Fail("json line", line);
     if (rows == 1) CheckOs2(data, size, row);
+    if (rows == 1) CheckCmap(data, size, row[charactersColumn], row.back());
+    const vz::Cell& index = row[vz::kIndexColumn];
+    indexes.push_back(index.kind == vz::Cell::Kind::kInt ? index.number : -1);
     return rows < 64;  // a huge collection: enough rows for one input
   });
   if (rows == 0) Fail("no row", "");
   if (source.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
+
+  // With a needed text, the rows given are faces among those above.
+  static const vz::RecordOptions filtered = [] {
+    vz::RecordOptions o;
+    o.filter = true;
+    o.needed = {{'A', 'Z'}, {0xE9, 0xE9}};
+    return o;
+  }();
+  std::vector<vz::Cell> shortRow(vz::RecordColumns(filtered).size());
+  CountingSource again(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::size_t kept = 0;
+  vz::ReadFaces(again, filtered, shortRow, [&] {
+    const vz::Cell& index = shortRow[vz::kIndexColumn];
+    const std::int64_t at = index.kind == vz::Cell::Kind::kInt ? index.number : -1;
+    if (std::find(indexes.begin(), indexes.end(), at) == indexes.end() && rows < 64)
+      Fail("a face kept that gave no row", "");
+    if (shortRow.back().kind == vz::Cell::Kind::kText &&
+        shortRow.back().text.find("cmap") != std::string::npos)
+      Fail("a face kept whose cmap has a fault", shortRow.back().text);
+    return ++kept < 64;
+  });
+  if (kept > rows && rows < 64) Fail("more faces kept than rows", "");
+  if (again.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
   return 0;
 }
 

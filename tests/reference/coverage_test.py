@@ -1,28 +1,31 @@
 #!/usr/bin/env python3
-"""Checks the cmap reader and the coverage computed from it.
+"""Checks the cmap.* columns of vezuzada-scan --coverage, and --has.
 
-    coverage_test.py COVERAGE_DUMP
+    coverage_test.py VEZUZADA_SCAN
 
-On every face of the Debian font folders below, compares what coverage_dump
-prints with an independent computation on fontTools' cmap:
+On every face of the Debian font folders below, compares the command's jsonl
+rows with an independent computation on fontTools' cmap:
   - the character count with len(getBestCmap()) (3/0 when there is no
     Unicode subtable; code points above U+10FFFF, and U+FFFF of a format 4
     subtable, not counted);
   - the scripts with the Script property of each code point from python3-icu;
   - the languages with ICU's locales without a region whose exemplar set
     (with its case mappings) fontTools' cmap holds whole;
-  - --has on a few texts with the same cmap.
+  - the faces that --has lists, on a few texts, with the same cmap;
+and that no row of those faces holds an Erreur.
 Exits 77 (skipped) when fontTools, python3-icu or the fonts are missing.
 """
 
 import collections
 import glob
+import json
 import os
 import subprocess
 import sys
 import unicodedata
 
 SKIP = 77
+ROOT = "/usr/share/fonts/truetype"
 FOLDERS = ["dejavu", "liberation2", "freefont", "noto", "wqy"]
 TEXTS = ["Tiếng Việt", "Съешь же ещё", "Καλημέρα κόσμε", "漢字", "😀", "a\tb c\n"]
 
@@ -66,6 +69,22 @@ def languages(icu):
     return out
 
 
+def scan_rows(scan, *options):
+    """The jsonl rows of the command over the folders, by (path, member index)."""
+    rows = {}
+    for folder in FOLDERS:
+        if not os.path.isdir(os.path.join(ROOT, folder)):
+            continue
+        out = subprocess.run([scan, "--format", "jsonl", "-r", "--include", "*.tt[fc]", *options,
+                              "-o", "-", os.path.join(ROOT, folder)],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False).stdout
+        for line in out.decode("utf-8").splitlines():
+            row = json.loads(line)
+            path = os.path.join(ROOT, folder, row["Chemin"])
+            rows[(path, row["Index"] or 0)] = row
+    return rows
+
+
 def ignored(c):
     return c.isspace() or unicodedata.category(c) == "Cc"
 
@@ -74,7 +93,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    dump = sys.argv[1]
+    scan = sys.argv[1]
     try:
         import icu
         from fontTools.ttLib import TTFont, TTCollection
@@ -82,23 +101,15 @@ def main():
         print("skipped:", e)
         return SKIP
     files = sorted(f for folder in FOLDERS
-                   for f in glob.glob(f"/usr/share/fonts/truetype/{folder}/*.tt[fc]"))
+                   for f in glob.glob(f"{ROOT}/{folder}/**/*.tt[fc]", recursive=True))
     if not files:
         print("skipped: no fonts")
         return SKIP
 
     tags = languages(icu)
-    mine = {}
-    for line in subprocess.run([dump, *files], stdout=subprocess.PIPE, check=True,
-                               text=True).stdout.splitlines():
-        path, index, count, scripts, langs, _, error = line.split("\t")
-        mine[(path, int(index))] = (int(count), scripts, langs, error)
-    has = {}
-    for text in TEXTS:
-        for line in subprocess.run([dump, "--has", text, *files], stdout=subprocess.PIPE,
-                                   check=True, text=True).stdout.splitlines():
-            path, index, *_, answer, _ = line.split("\t")
-            has[(text, path, int(index))] = answer
+    mine = {key: (row["cmap.characters"], row["cmap.scripts"], row["cmap.languages"],
+                  row["Erreur"]) for key, row in scan_rows(scan, "--coverage").items()}
+    has = {text: set(scan_rows(scan, "--has", text)) for text in TEXTS}
 
     faces = 0
     for path in files:
@@ -111,7 +122,7 @@ def main():
                 continue
             count, scripts, langs, error = mine[(path, index)]
             cps = best_cmap(font)
-            check(error == "", f"{where}: error {error!r}")
+            check(error is None, f"{where}: error {error!r}")
             check(count == len(cps), f"{where}: {count} characters, fontTools {len(cps)}")
             per_script = collections.Counter(icu.Script.getScript(cp).getShortName() for cp in cps)
             want = " ".join(f"{s}:{n}" for s, n in sorted(per_script.items(), key=lambda x: (-x[1], x[0])))
@@ -119,10 +130,13 @@ def main():
             want = " ".join(sorted(tag for tag, needs in tags.items() if needs <= cps))
             check(langs == want, f"{where}: languages {langs!r}, expected {want!r}")
             for text in TEXTS:
-                expected = "1" if all(ord(c) in cps for c in text if not ignored(c)) else "0"
-                check(has.get((text, path, index)) == expected,
-                      f"{where}: --has {text!r} {has.get((text, path, index))}, expected {expected}")
-    print(f"{faces} faces of {len(files)} files, {len(tags)} languages, {len(failures)} failures")
+                expected = all(ord(c) in cps for c in text if not ignored(c))
+                listed = (path, index) in has[text]
+                check(listed == expected, f"{where}: --has {text!r} lists it: {listed}, expected {expected}")
+    check(len(mine) == faces, f"{len(mine)} rows for {faces} faces")
+    listed = {text: len(keys) for text, keys in has.items()}
+    print(f"{faces} faces of {len(files)} files, {len(tags)} languages, --has {listed}, "
+          f"{len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -40,7 +40,7 @@ class CountingSource : public ByteSource {
 };
 
 struct Rows {
-  std::vector<std::string> columns = RecordColumns(0);
+  std::vector<std::string> columns = RecordColumns({});
   std::vector<std::vector<Cell>> rows;
   std::uint64_t bytesRead = 0;
 
@@ -57,7 +57,7 @@ Rows ReadSource(ByteSource& source) {
   Rows out;
   CountingSource counting(source);
   std::vector<Cell> row(out.columns.size());
-  ReadFaces(counting, 0, row, [&] {
+  ReadFaces(counting, {}, row, [&] {
     out.rows.push_back(row);
     return true;
   });

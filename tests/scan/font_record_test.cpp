@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/coverage.h"
 #include "scan/face_reader.h"
 #include "tests/support/sfnt_builder.h"
 
@@ -40,12 +41,12 @@ struct Rows {
   }
 };
 
-Rows Read(const std::string& bytes, unsigned tables = 0) {
+Rows Read(const std::string& bytes, const RecordOptions& options = {}) {
   Rows out;
-  out.columns = RecordColumns(tables);
+  out.columns = RecordColumns(options);
   std::vector<Cell> row(out.columns.size());
   MemorySource source(bytes);
-  ReadFaces(source, tables, row, [&] {
+  ReadFaces(source, options, row, [&] {
     out.rows.push_back(row);
     return true;
   });
@@ -118,7 +119,7 @@ TEST(ReadFaces, FieldsPastAShortTableAreNull) {
   font.AddTable("OS/2", Os2Table(v4, 90));    // sxHeight and sCapHeight only
   font.AddTable("head", head.substr(0, 20));  // up to unitsPerEm
   font.AddTable("zzzz", std::string(64, '\xFF'));
-  const Rows r = Read(font.Bytes(), kHeadFields | kOs2Fields | kPostFields);
+  const Rows r = Read(font.Bytes(), {.tables = kHeadFields | kOs2Fields | kPostFields});
   EXPECT_EQ(0x00018000, r.Number(0, "head.fontRevision"));
   EXPECT_EQ(Cell::Kind::kFixed, r.At(0, "head.fontRevision").kind);
   EXPECT_EQ(2048, r.Number(0, "head.unitsPerEm"));
@@ -132,7 +133,7 @@ TEST(ReadFaces, FieldsPastAShortTableAreNull) {
   SfntBuilder old;
   old.AddTable("OS/2", Os2Table(v0, 78));
   old.AddTable("zzzz", std::string(64, '\xFF'));
-  const Rows r0 = Read(old.Bytes(), kOs2Fields);
+  const Rows r0 = Read(old.Bytes(), {.tables = kOs2Fields});
   EXPECT_EQ(483, r0.Number(0, "usWinDescent"));
   EXPECT_TRUE(r0.Null(0, "ulCodePageRange1"));
   EXPECT_TRUE(r0.Null(0, "OS/2.sxHeight"));
@@ -144,7 +145,7 @@ TEST(ReadFaces, FieldsPastAShortTableAreNull) {
   PatchU16(os2v5, 98, 72);
   SfntBuilder recent;
   recent.AddTable("OS/2", os2v5);
-  const Rows r5 = Read(recent.Bytes(), kOs2Fields);
+  const Rows r5 = Read(recent.Bytes(), {.tables = kOs2Fields});
   EXPECT_EQ(8, r5.Number(0, "OS/2.usLowerOpticalPointSize"));
   EXPECT_EQ(72, r5.Number(0, "OS/2.usUpperOpticalPointSize"));
 }
@@ -162,7 +163,7 @@ TEST(ReadFaces, MetricsTablesBySpecOrder) {
   font.AddTable("hhea", hhea).AddTable("maxp", maxp).AddTable("post", post).AddTable("vhea", hhea);
   const unsigned all =
       kHeadFields | kHheaFields | kVheaFields | kMaxpFields | kPostFields | kOs2Fields;
-  const Rows r = Read(font.Bytes(), all);
+  const Rows r = Read(font.Bytes(), {.tables = all});
   EXPECT_EQ(1900, r.Number(0, "hhea.ascender"));
   EXPECT_EQ(-500, r.Number(0, "hhea.descender"));
   EXPECT_EQ(7, r.Number(0, "hhea.numberOfHMetrics"));
@@ -294,14 +295,211 @@ TEST(ReadFaces, ReadErrorGivesItsCodeAndTheRestOfTheRow) {
   font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Lost")}}));
   const std::string bytes = font.Bytes();
   FailingSource source(bytes, font.OffsetOf(1));  // the naming table cannot be read
-  std::vector<std::string> columns = RecordColumns(0);
+  std::vector<std::string> columns = RecordColumns({});
   std::vector<Cell> row(columns.size());
   int rows = 0;
-  ReadFaces(source, 0, row, [&] { return ++rows, true; });
+  ReadFaces(source, {}, row, [&] { return ++rows, true; });
   EXPECT_EQ(1, rows);
   EXPECT_EQ(Cell::Kind::kNull, row[kFirstFontColumn].kind);
   EXPECT_EQ(1038, row[kFirstFontColumn + 5].number);  // xAvgCharWidth, read before
   EXPECT_EQ("Erreur N°1117 : I/O error 1117. (name)", row.back().text);
+}
+
+/// A font of SimpleFont's tables and a cmap of one format 12 subtable (3/10) with these groups.
+std::string MappedFont(const std::vector<CmapGroup>& groups, std::string_view family = "Abc") {
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table());
+  font.AddTable("cmap", CmapTable({{3, 10, CmapFormat12(groups)}}));
+  font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be(family)}}));
+  return font.Bytes();
+}
+
+/// The code points of the upper and lower case ASCII letters.
+const std::vector<CmapGroup> kAsciiLetters = {{'A', 'Z', 1}, {'a', 'z', 27}};
+
+TEST(ReadFaces, CoverageColumnsComeFromTheBestSubtable) {
+  RecordOptions options;
+  options.coverage = true;
+  // A Mac Roman subtable before the Unicode one is passed over.
+  SfntBuilder font;
+  font.AddTable("cmap", CmapTable({{1, 0, CmapFormat0({0, 1, 1, 1})},
+                                   {3, 1, CmapFormat4({{'A', 'Z', 0, 0}, {'a', 'z', 0, 0}})}}));
+  const Rows r = Read(font.Bytes(), options);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ(52, r.Number(0, "cmap.characters"));
+  EXPECT_EQ("Latn:52", r.Text(0, "cmap.scripts"));
+  const std::string languages = " " + r.Text(0, "cmap.languages") + " ";
+  EXPECT_NE(std::string::npos, languages.find(" en ")) << languages;
+  EXPECT_EQ(std::string::npos, languages.find(" fr ")) << languages;  // no accented letters
+  EXPECT_TRUE(r.Null(0, "Erreur"));
+  EXPECT_EQ("cmap.languages", r.columns[r.columns.size() - 2]);
+
+  // Digits and a combining mark: Common and Inherited are counted too, largest first.
+  const Rows mixed = Read(MappedFont({{'0', '9', 1}, {'a', 'c', 11}, {0x300, 0x301, 14}}), options);
+  EXPECT_EQ(15, mixed.Number(0, "cmap.characters"));
+  EXPECT_EQ("Zyyy:10 Latn:3 Zinh:2", mixed.Text(0, "cmap.scripts"));
+  EXPECT_EQ("", mixed.Text(0, "cmap.languages"));
+
+  // No Unicode subtable: nothing mapped; no cmap at all: the cells stay empty.
+  SfntBuilder mac;
+  mac.AddTable("cmap", CmapTable({{1, 0, CmapFormat0({0, 1})}}));
+  const Rows none = Read(mac.Bytes(), options);
+  EXPECT_EQ(0, none.Number(0, "cmap.characters"));
+  EXPECT_EQ("", none.Text(0, "cmap.scripts"));
+  const Rows absent = Read(SimpleFont(), options);
+  EXPECT_TRUE(absent.Null(0, "cmap.characters"));
+  EXPECT_TRUE(absent.Null(0, "Erreur"));
+}
+
+TEST(ReadFaces, BadCmapGivesTheRowWithItsReason) {
+  const struct {
+    const char* what;
+    std::string cmap;
+    const char* error;
+  } cases[] = {
+      {"groups past the subtable",
+       [] {
+         std::string t = CmapTable({{3, 10, CmapFormat12(kAsciiLetters)}});
+         PatchU32(t, 12 + 12, 1000000);  // nGroups
+         return t;
+       }(),
+       "Erreur N°100 : Read beyond end of file. (groupes cmap hors de la sous-table)"},
+      {"subtable past the table",
+       [] {
+         std::string t = CmapTable({{3, 1, CmapFormat4({{'A', 'Z', 0, 0}})}});
+         PatchU32(t, 8, 0xFFFFFFF0);  // its offset
+         return t;
+       }(),
+       "Erreur N°100 : Read beyond end of file. (sous-table cmap hors de la table)"},
+      {"records past the table", CmapTable({}).substr(0, 2) + std::string("\0\x09", 2),
+       "Erreur N°100 : Read beyond end of file. (table cmap tronquée)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SfntBuilder font;
+    font.AddTable("OS/2", Os2Table());
+    font.AddTable("cmap", c.cmap);
+    font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Abc")}}));
+    RecordOptions options;
+    options.coverage = true;
+    const Rows r = Read(font.Bytes(), options);
+    ASSERT_EQ(1u, r.rows.size());
+    EXPECT_EQ("Abc", r.Text(0, "Nom"));
+    EXPECT_EQ(1038, r.Number(0, "xAvgCharWidth"));
+    EXPECT_EQ(c.error, r.Text(0, "Erreur"));
+    // With --has, such a face is not shown to map anything.
+    options.filter = true;
+    options.needed = {{'A', 'A'}};
+    EXPECT_EQ(0u, Read(font.Bytes(), options).rows.size());
+  }
+}
+
+TEST(ReadFaces, NeededTextKeepsOnlyTheFacesThatMapIt) {
+  RecordOptions options;
+  options.filter = true;
+  options.needed = {{'A', 'B'}, {0xE9, 0xE9}};  // "ABé"
+  const std::vector<CmapGroup> withAcute = {{'A', 'Z', 1}, {0xE9, 0xE9, 30}};
+  const SfntBuilder mapsAll =
+      SfntBuilder().AddTable("cmap", CmapTable({{0, 4, CmapFormat12(withAcute)}}));
+  const SfntBuilder lacksAcute =
+      SfntBuilder().AddTable("cmap", CmapTable({{0, 4, CmapFormat12(kAsciiLetters)}}));
+  const SfntBuilder noCmap;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::int64_t> indexes;  ///< the rows given, by Index (-1: a font)
+  } cases[] = {
+      {"font that maps it", MappedFont(withAcute), {-1}},
+      {"font that lacks a letter", MappedFont(kAsciiLetters), {}},
+      {"not a font", "not a font at all", {}},
+      {"collection", Collection({lacksAcute, mapsAll, noCmap, mapsAll}), {1, 3}},
+      {"member that leads nowhere",
+       [&] {
+         std::string ttc = Collection({mapsAll, mapsAll});
+         PatchU32(ttc, 16, 0x7FFFFFFF);  // the second member's offset
+         return ttc;
+       }(),
+       {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rows r = Read(c.bytes, options);
+    std::vector<std::int64_t> indexes;
+    for (std::size_t i = 0; i < r.rows.size(); ++i)
+      indexes.push_back(r.Null(i, "Index") ? -1 : r.Number(i, "Index"));
+    EXPECT_EQ(c.indexes, indexes);
+  }
+  // Spaces aside, a text of the font's letters is mapped whatever the options.
+  ASSERT_TRUE(ParseNeededText("Ab Cd", &options.needed));
+  options.coverage = true;
+  const Rows r = Read(MappedFont(kAsciiLetters), options);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ(52, r.Number(0, "cmap.characters"));
+}
+
+TEST(ReadFaces, NameColumnsChooseTheirRecordAsTheReport) {
+  SfntBuilder font;
+  font.AddTable("name", NameTable({
+                            {1, 0, 0, 0, "(c) Mac"},
+                            {3, 1, 1033, 0, Utf16Be("(c) English")},
+                            {3, 1, 1036, 0, Utf16Be("(c) French")},
+                            {3, 1, 1033, 1, Utf16Be("Abc")},
+                            {3, 1, 1033, 13, Utf16Be("Some license")},
+                            {3, 1, 1033, 15, Utf16Be("Reserved")},
+                            {3, 1, 1033, 300, Utf16Be("a;b\\c")},
+                            {3, 1, 1033, 256, Utf16Be("Weight")},
+                            {1, 0, 0, 256, "Poids Mac"},
+                        }));
+  RecordOptions list;
+  ASSERT_TRUE(ParseNameIdList("copyright,256,designer,LICENSE", &list.names));
+  const Rows r = Read(font.Bytes(), list);
+  EXPECT_EQ("(c) French", r.Text(0, "name.copyright"));
+  EXPECT_EQ("Weight", r.Text(0, "name.256"));
+  EXPECT_TRUE(r.Null(0, "name.designer"));
+  EXPECT_EQ("Some license", r.Text(0, "name.license"));
+  EXPECT_EQ("Abc", r.Text(0, "Nom"));
+  const std::vector<std::string> titles(r.columns.end() - 5, r.columns.end() - 1);
+  EXPECT_EQ(
+      (std::vector<std::string>{"name.copyright", "name.256", "name.designer", "name.license"}),
+      titles);
+
+  RecordOptions all;
+  ASSERT_TRUE(ParseNameIdList("all", &all.names));
+  const Rows a = Read(font.Bytes(), all);
+  EXPECT_EQ(r.columns.size() - 4 + 26, a.columns.size());
+  EXPECT_EQ("(c) French", a.Text(0, "name.copyright"));
+  EXPECT_EQ("Abc", a.Text(0, "name.familyName"));
+  EXPECT_TRUE(a.Null(0, "name.variationsPostScriptNamePrefix"));
+  EXPECT_EQ("15=Reserved;256=Weight;300=a\\;b\\\\c", a.Text(0, "name.other"));
+  EXPECT_TRUE(a.Null(0, "Erreur"));
+
+  // A chosen string outside the table: the row says so, the others are read.
+  std::string broken = NameTable({{3, 1, 1033, 1, Utf16Be("Abc")}, {3, 1, 1033, 9, "xx"}});
+  PatchU16(broken, 6 + 12 + 10, 0x4000);
+  const Rows b = Read(SfntBuilder().AddTable("name", broken).Bytes(), all);
+  EXPECT_EQ("Abc", b.Text(0, "name.familyName"));
+  EXPECT_TRUE(b.Null(0, "name.designer"));
+  EXPECT_NE(std::string::npos, b.Text(0, "Erreur").find("chaîne du nom 9 hors de la table name"));
+}
+
+TEST(ReadFaces, FvarGivesAxesAndInstances) {
+  const std::vector<FvarAxis> two = {{"wght", 100 << 16, 400 << 16, 900 << 16},
+                                     {"wdth", 75 << 16, 100 << 16, 100 << 16}};
+  RecordOptions options;
+  options.tables = kFvarFields | kMaxpFields;
+  const Rows r = Read(SfntBuilder().AddTable("fvar", FvarTable(two, 3)).Bytes(), options);
+  EXPECT_EQ("wght 100:400:900 wdth 75:100:100", r.Text(0, "fvar.axes"));
+  EXPECT_EQ(3, r.Number(0, "fvar.instances"));
+  EXPECT_TRUE(r.Null(0, "Erreur"));
+  EXPECT_EQ("fvar.instances", r.columns[r.columns.size() - 2]);
+
+  std::string cut = FvarTable(two, 3);
+  cut.resize(cut.size() - 10);                                    // the last instance cut short
+  EXPECT_TRUE(Read(SimpleFont(), options).Null(0, "fvar.axes"));  // a font that is not variable
+  const Rows t = Read(SfntBuilder().AddTable("fvar", cut).Bytes(), options);
+  EXPECT_EQ(2, t.Number(0, "fvar.instances"));
+  EXPECT_EQ("Erreur N°100 : Read beyond end of file. (instances fvar hors de la table)",
+            t.Text(0, "Erreur"));
 }
 
 TEST(ParseTableList, KnownNamesOnly) {
@@ -311,6 +509,8 @@ TEST(ParseTableList, KnownNamesOnly) {
   EXPECT_FALSE(ParseTableList("head,glyf", &t));
   EXPECT_FALSE(ParseTableList("", &t));
   EXPECT_FALSE(ParseTableList("head,", &t));
+  EXPECT_TRUE(ParseTableList("FVAR", &t));
+  EXPECT_EQ(kFvarFields, t);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 namespace vz {
 namespace {
 
+using test::FvarAxis;
+using test::FvarTable;
 using test::PatchU16;
 using test::PutU16;
 using test::PutU32;
@@ -35,38 +37,13 @@ TEST(FixedDecimal, ShortestExactDecimal) {
   for (const auto& c : cases) EXPECT_EQ(c.text, FixedDecimal(c.value)) << c.value;
 }
 
-struct Axis {
-  const char* tag;
-  std::int32_t min, def, max;
-};
-
-/// An 'fvar' table: the axes right after the header, `axisSize` bytes each,
-/// then `instances` instances of 4 + 4 * axes bytes.
-std::string Fvar(const std::vector<Axis>& axes, std::uint16_t instances,
-                 std::uint16_t axisSize = 20) {
-  std::string out;
-  for (std::uint16_t v : {std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{16}, std::uint16_t{2},
-                          static_cast<std::uint16_t>(axes.size()), axisSize, instances,
-                          static_cast<std::uint16_t>(4 + 4 * axes.size())}) {
-    PutU16(out, v);
-  }
-  for (const Axis& a : axes) {
-    out.append(a.tag, 4);
-    for (std::int32_t v : {a.min, a.def, a.max}) PutU32(out, static_cast<std::uint32_t>(v));
-    PutU32(out, 0);  // flags, axisNameID
-    out.append(axisSize - 20u, '\0');
-  }
-  out.append(instances * (4 + 4 * axes.size()), '\0');
-  return out;
-}
-
 TEST(ReadFvar, Cases) {
-  const std::vector<Axis> two = {{"wght", 100 << 16, 400 << 16, 900 << 16},
-                                 {"wdth", 75 << 16, 100 << 16, 100 << 16}};
-  const std::string good = Fvar(two, 3);
+  const std::vector<FvarAxis> two = {{"wght", 100 << 16, 400 << 16, 900 << 16},
+                                     {"wdth", 75 << 16, 100 << 16, 100 << 16}};
+  const std::string good = FvarTable(two, 3);
   std::string smallAxes = good;
   PatchU16(smallAxes, 10, 19);
-  std::string farAxes = Fvar({}, 5);
+  std::string farAxes = FvarTable({}, 5);
   PatchU16(farAxes, 4, 0x400);  // no axis, and the instances after them lie past the end
   std::string smallInstances = good;
   PatchU16(smallInstances, 14, 11);
@@ -78,10 +55,10 @@ TEST(ReadFvar, Cases) {
     const char* error;
   } cases[] = {
       {"TwoAxes", good, "wght 100:400:900 wdth 75:100:100", 3, ""},
-      {"WiderAxisRecords", Fvar(two, 1, 24), "wght 100:400:900 wdth 75:100:100", 1, ""},
-      {"NegativeAndFractional", Fvar({{"slnt", -(12 << 16) - 0x4000, 0, 0x8000}}, 0),
+      {"WiderAxisRecords", FvarTable(two, 1, 24), "wght 100:400:900 wdth 75:100:100", 1, ""},
+      {"NegativeAndFractional", FvarTable({{"slnt", -(12 << 16) - 0x4000, 0, 0x8000}}, 0),
        "slnt -12.25:0:0.5", 0, ""},
-      {"TagBytesEscaped", Fvar({{"a\\ \x01", 0, 0, 0}}, 0), "a\\x5C\\x20\\x01 0:0:0", 0, ""},
+      {"TagBytesEscaped", FvarTable({{"a\\ \x01", 0, 0, 0}}, 0), "a\\x5C\\x20\\x01 0:0:0", 0, ""},
       {"ShortHeader", good.substr(0, 15), "", 0, "table fvar tronquée"},
       {"AxesPastTable", good.substr(0, 16 + 20 + 19), "wght 100:400:900", 0,
        "axes fvar hors de la table"},

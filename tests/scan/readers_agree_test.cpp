@@ -57,8 +57,8 @@ std::vector<Cell> RecordRow(const std::string& path) {
   struct stat st {};
   ::fstat(fd, &st);
   FileSource source(fd, static_cast<std::uint64_t>(st.st_size));
-  std::vector<Cell> row(RecordColumns(0).size());
-  ReadFaces(source, 0, row, [] { return true; });
+  std::vector<Cell> row(RecordColumns({}).size());
+  ReadFaces(source, {}, row, [] { return true; });
   ::close(fd);
   return row;
 }
@@ -115,7 +115,7 @@ void ExpectAgreement(const std::string& path) {
   SCOPED_TRACE(path);
   const std::vector<std::string> report = ReportCells(path);
   const std::vector<Cell> row = RecordRow(path);
-  const std::vector<std::string> titles = RecordColumns(0);
+  const std::vector<std::string> titles = RecordColumns({});
   EXPECT_EQ(Cell::Kind::kNull, row.back().kind) << row.back().text;
   ASSERT_GE(report.size(), 5u);
   const bool noNames = report[0] == "Name Table Missing !!!!!";

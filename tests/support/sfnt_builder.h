@@ -278,4 +278,30 @@ inline std::string CmapFormat12(const std::vector<CmapGroup>& groups, std::uint1
   return out;
 }
 
+/// One axis of FvarTable: its tag and 16.16 values.
+struct FvarAxis {
+  const char* tag;
+  std::int32_t min, def, max;
+};
+
+/// An 'fvar' table: the axes right after the header, `axisSize` bytes each,
+/// then `instances` instances of 4 + 4 * axes bytes.
+inline std::string FvarTable(const std::vector<FvarAxis>& axes, std::uint16_t instances,
+                             std::uint16_t axisSize = 20) {
+  std::string out;
+  for (std::uint16_t v : {std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{16}, std::uint16_t{2},
+                          static_cast<std::uint16_t>(axes.size()), axisSize, instances,
+                          static_cast<std::uint16_t>(4 + 4 * axes.size())}) {
+    PutU16(out, v);
+  }
+  for (const FvarAxis& a : axes) {
+    out.append(a.tag, 4);
+    for (std::int32_t v : {a.min, a.def, a.max}) PutU32(out, static_cast<std::uint32_t>(v));
+    PutU32(out, 0);  // flags, axisNameID
+    out.append(axisSize - 20u, '\0');
+  }
+  out.append(instances * (4 + 4 * axes.size()), '\0');
+  return out;
+}
+
 }  // namespace vz::test
