@@ -17,12 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "cli/table_output.h"
+#include "scan/record_columns.h"
 #include "scan/scan.h"
 
 namespace {
 
-constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3;
+constexpr int kExitOk = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3, kExitRowErrors = 4,
+              kExitBrokenPipe = 141;
 
 constexpr char kUsage[] =
     "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
@@ -30,7 +31,9 @@ constexpr char kUsage[] =
 
 constexpr char kHelp[] =
     "Écrit le rapport des métriques des fontes TrueType (*.ttf) de RÉPERTOIRE :\n"
-    "une ligne par fichier, des cellules terminées par « | ».\n"
+    "une ligne par fichier, des cellules terminées par « | ». Chaque « | », retour\n"
+    "chariot ou saut de ligne d'un nom de fichier, d'une chaîne de la fonte ou de\n"
+    "l'identifiant du fabricant y est écrit « \\ ».\n"
     "\n"
     "  -o, --output RAPPORT  le fichier du rapport (par défaut ~/RUZOdovav.txt) ;\n"
     "                        « - » écrit le rapport sur la sortie standard\n"
@@ -58,6 +61,24 @@ constexpr char kHelp[] =
     "non remplacé, 4 (csv, jsonl) exploration terminée mais au moins une ligne\n"
     "porte une Erreur.\n";
 
+/// A name or a path as the terminal may show it: control characters (C0,
+/// DEL, and C1 as UTF-8) become "?", so that no name can drive the terminal.
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += '?';
+      ++i;
+    } else {
+      out += b < 0x20 || b == 0x7F ? '?' : text[i];
+    }
+  }
+  return out;
+}
+
 /// The terminal stands in for the window: questions and messages on it.
 class TerminalHost : public vz::ScanHost {
  public:
@@ -67,11 +88,11 @@ class TerminalHost : public vz::ScanHost {
   bool AskReplace(std::string_view caption, std::string_view text) override {
     if (assumeYes_) return true;
     if (!isatty(STDIN_FILENO)) {
-      std::cerr << "vezuzada-scan : le fichier « " << report_
+      std::cerr << "vezuzada-scan : le fichier « " << Printable(report_)
                 << " » existe déjà ; il n'est pas remplacé sans --yes.\n";
       return false;
     }
-    std::cerr << caption << " : " << report_ << '\n';
+    std::cerr << caption << " : " << Printable(report_) << '\n';
     for (std::size_t at = 0;
          at <= text.size();) {  // lines joined by a line feed and a carriage return
       const std::size_t pair = text.find("\n\r", at);
@@ -117,14 +138,6 @@ class TerminalHost : public vz::ScanHost {
   bool shown_ = false;
 };
 
-/// A name as the terminal may show it: control bytes become "?".
-std::string Printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
-}
-
 /// The line after a stop's message: the entry being worked on and the reason.
 void ExplainStop(const vz::ScanResult& result) {
   std::string line = "vezuzada-scan : ";
@@ -135,8 +148,22 @@ void ExplainStop(const vz::ScanResult& result) {
   std::cerr << line << '\n' << std::flush;
 }
 
+/// "report", "csv" or "jsonl"; false for anything else.
+bool SetOutput(std::string_view name, vz::ScanRequest::Output* output) {
+  if (name == "report") {
+    *output = vz::ScanRequest::Output::kReport;
+  } else if (name == "csv") {
+    *output = vz::ScanRequest::Output::kCsv;
+  } else if (name == "jsonl") {
+    *output = vz::ScanRequest::Output::kJsonl;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int Usage(const char* problem) {
-  if (problem != nullptr) std::cerr << "vezuzada-scan : " << problem << '\n';
+  if (problem != nullptr) std::cerr << "vezuzada-scan : " << Printable(problem) << '\n';
   std::cerr << kUsage << "« vezuzada-scan --help » en dit plus.\n";
   return kExitUsage;
 }
@@ -145,19 +172,21 @@ int Usage(const char* problem) {
 bool ResolveDirectory(const char* given, std::string* text) {
   char resolved[PATH_MAX];
   if (::realpath(given, resolved) == nullptr) {
-    std::cerr << "vezuzada-scan : répertoire « " << given << " » : " << std::strerror(errno)
-              << '\n';
+    const int err = errno;
+    std::cerr << "vezuzada-scan : répertoire « " << Printable(given)
+              << " » : " << std::strerror(err) << '\n';
     return false;
   }
   struct stat st;
   if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::cerr << "vezuzada-scan : « " << given << " » n'est pas un répertoire.\n";
+    std::cerr << "vezuzada-scan : « " << Printable(given) << " » n'est pas un répertoire.\n";
     return false;
   }
   DIR* dir = ::opendir(resolved);
   if (dir == nullptr) {
-    std::cerr << "vezuzada-scan : impossible de lire le répertoire « " << given
-              << " » : " << std::strerror(errno) << '\n';
+    const int err = errno;
+    std::cerr << "vezuzada-scan : impossible de lire le répertoire « " << Printable(given)
+              << " » : " << std::strerror(err) << '\n';
     return false;
   }
   ::closedir(dir);
@@ -181,7 +210,8 @@ int main(int argc, char** argv) {
                                     {"tables", required_argument, nullptr, 'T'},
                                     {nullptr, 0, nullptr, 0}};
   bool assumeYes = false;
-  vz::TableOptions table;
+  bool tablesGiven = false;
+  vz::ScanRequest request;
   std::string output = vz::DefaultReportName();
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, "+yo:hVr", kOptions, nullptr)) != -1;) {
@@ -193,17 +223,25 @@ int main(int argc, char** argv) {
         output = optarg;
         break;
       case 'F':
-        if (!table.SetFormat(optarg)) return Usage("format inconnu (report, csv ou jsonl).");
+        if (!SetOutput(optarg, &request.output)) {
+          return Usage("format inconnu (report, csv ou jsonl).");
+        }
         break;
       case 'r':
-        table.listing.recursive = true;
+        request.listing.recursive = true;
         break;
       case 'I':
-        table.listing.patterns.emplace_back(optarg);
+        request.listing.patterns.emplace_back(optarg);
         break;
-      case 'T':
-        if (!table.SetTables(optarg)) return Usage("--tables : head, hhea, vhea, maxp, post, os2.");
+      case 'T': {
+        unsigned tables = 0;
+        if (!vz::ParseTableList(optarg, &tables)) {
+          return Usage("--tables : head, hhea, vhea, maxp, post, os2.");
+        }
+        request.tables |= tables;
+        tablesGiven = true;
         break;
+      }
       case 'h':
         std::cout << kUsage << '\n' << kHelp;
         return kExitOk;
@@ -224,11 +262,9 @@ int main(int argc, char** argv) {
   if (argc - optind != 1)
     return Usage(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
 
-  if (table.tablesGiven && table.format == vz::TableOptions::Format::kReport)
+  if (tablesGiven && request.output == vz::ScanRequest::Output::kReport)
     return Usage("--tables demande --format csv ou jsonl.");
 
-  vz::ScanRequest request;
-  request.listing = table.listing;
   if (!ResolveDirectory(argv[optind], &request.directory)) return kExitUsage;
   if (output == "-") {
     // A reader that goes away ends the command at once, as it ends any filter.
@@ -240,9 +276,6 @@ int main(int argc, char** argv) {
   }
 
   TerminalHost host(assumeYes, output);
-  if (table.format != vz::TableOptions::Format::kReport) {
-    return vz::RunTableScan(table, request, host);
-  }
   const vz::ScanResult result = vz::RunScan(request, host);
   switch (result.outcome) {
     case vz::ScanResult::Outcome::kDeclined:
@@ -250,8 +283,10 @@ int main(int argc, char** argv) {
     case vz::ScanResult::Outcome::kStopped:
       ExplainStop(result);
       return kExitStopped;
+    case vz::ScanResult::Outcome::kBrokenPipe:
+      return kExitBrokenPipe;
     case vz::ScanResult::Outcome::kFinished:
       break;
   }
-  return kExitOk;
+  return result.rowErrors ? kExitRowErrors : kExitOk;
 }

@@ -2,10 +2,36 @@
 # vezuzada_<version>_<architecture>.deb, which `apt-get install ./vezuzada_*.deb`
 # installs with its dependencies. It holds whatever `cmake --install` installs,
 # under /usr.
+set(VZ_MAINTAINER "Vezuzada developers <vezuzada@vezuzada.invalid>"
+    CACHE STRING "The package's maintainer, \"Name <address>\"")
+
+# What Debian expects beside the programs: manual pages compressed (gzip -9n:
+# no name or time inside, the same bytes at every build), the copyright in
+# the machine-readable format, and the changelog of this native package.
+find_program(VZ_GZIP gzip REQUIRED)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+set(VZ_GZIPPED)
+foreach(file IN LISTS VZ_MAN_PAGES ITEMS ${PROJECT_BINARY_DIR}/packaging/changelog)
+  get_filename_component(name ${file} NAME)
+  get_filename_component(file ${file} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+  set(gzipped ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${gzipped}
+    COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${VZ_GZIP} ${file} ${gzipped}
+    DEPENDS ${file} VERBATIM)
+  list(APPEND VZ_GZIPPED ${gzipped})
+  if(name MATCHES "\\.1$")
+    install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+add_custom_target(vz_package_docs ALL DEPENDS ${VZ_GZIPPED})
+set(VZ_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vezuzada)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${VZ_DOC_DIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vezuzada)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Vezuzada developers <vezuzada@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VZ_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "TrueType font metrics report, in a window and on the command line")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -1,15 +1,16 @@
 #!/bin/sh
 # Builds the Debian package from a build folder and checks what a user gets
 # from it: its control fields (dependencies found by dpkg-shlibdeps, Qt's
-# translations recommended), every file that `cmake --install` installs, a
+# translations recommended), every file that `cmake --install` installs,
+# lintian's verdict (no error, no warning, pedantic checks included), a
 # dependency resolution by apt-get (simulated), then the programs unpacked into
 # a throwaway root and started there.
 #   package_test.sh CPACK CMAKE BUILD_DIR WITH_WINDOW(ON|OFF)
-# Exit status 77 (skipped) when dpkg-deb or dpkg-shlibdeps is missing.
+# Exit status 77 (skipped) when dpkg-deb, dpkg-shlibdeps or lintian is missing.
 set -eu
 cpack=$1 cmake=$2 build=$3 window=$4
 
-for tool in dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vz-package-XXXXXX")
@@ -49,6 +50,11 @@ expected="./usr/bin/vezuzada-scan"
 for path in $expected; do
   grep -qx "$path" "$work/packaged" || fail "$path is not in the package"
 done
+
+# Debian's checks of a package: what remains are informational and pedantic notes.
+lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1 || true
+cat "$work/lintian.log"
+if grep -q '^[EW]: ' "$work/lintian.log"; then fail "lintian: $(grep -c '^[EW]: ' "$work/lintian.log") errors or warnings"; fi
 
 # apt-get finds every dependency (a simulation: nothing is installed).
 if command -v apt-get >/dev/null; then

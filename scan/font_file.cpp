@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace vz {
 namespace {
@@ -59,42 +60,26 @@ FontFile::~FontFile() {
 
 void FontFile::Open(int dirFd, const char* name, Kind kind) {
   if (fd_ >= 0) Close();
+  OpenedEntry entry = EntryOpener().Open(dirFd, name, kind);
+  Adopt(entry);
+}
+
+void FontFile::Adopt(OpenedEntry& entry) {
+  if (fd_ >= 0) Close();
   position_ = 0;
   windowed_ = true;
   for (Window& w : windows_) w.length = 0;
   end_ = -1;
-  if (kind == Kind::kNotRegular) {
-    io_.Set(kIoAccessDenied);
-    return;
-  }
-  if (kind == Kind::kUnknown) {
-    // Devices and FIFOs are never opened, so that none of them can hang the scan.
-    struct stat st;
-    if (::fstatat(dirFd, name, &st, 0) != 0) {
-      io_.SetErrno(errno, IoFile::kFont);
-      return;
+  if (!entry.IsOpen()) {
+    if (entry.err != 0) {
+      io_.SetErrno(entry.err, IoFile::kFont);
+    } else {
+      io_.Set(entry.code);
     }
-    if (!S_ISREG(st.st_mode)) {
-      io_.Set(kIoAccessDenied);
-      return;
-    }
-  }
-  const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    io_.SetErrno(errno, IoFile::kFont);
     return;
   }
-  if (::fstat(fd, &status_) != 0) {
-    io_.SetErrno(errno, IoFile::kFont);
-    ::close(fd);
-    return;
-  }
-  if (!S_ISREG(status_.st_mode)) {  // swapped since it was looked at
-    io_.Set(kIoAccessDenied);
-    ::close(fd);
-    return;
-  }
-  fd_ = fd;
+  fd_ = std::exchange(entry.fd, -1);
+  status_ = entry.status;
   size_ = status_.st_size;
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "scan/entry_kind.h"
+#include "scan/entry_open.h"
 #include "scan/io_error.h"
 
 namespace vz {
@@ -28,11 +30,7 @@ using PreadFunction = std::function<ssize_t(int fd, void* dst, std::size_t n, of
 class FontFile {
  public:
   /// What is known of a directory entry before it is opened.
-  enum class Kind {
-    kRegular,     ///< a regular file: opened directly
-    kNotRegular,  ///< a directory, FIFO, socket or device: refused with code 5, never opened
-    kUnknown,     ///< a symbolic link or an unknown type: looked at first
-  };
+  using Kind = EntryKind;
 
   static constexpr std::size_t kWindowSize = 4096;
 
@@ -45,6 +43,9 @@ class FontFile {
   /// working directory), for reading; its position is 0. Anything but a
   /// regular file, once symbolic links are followed, is refused with code 5.
   void Open(int dirFd, const char* name, Kind kind = Kind::kUnknown);
+  /// Reads the entry that an EntryOpener opened (taking its descriptor), or
+  /// makes its failure the pending I/O error, as Open() would.
+  void Adopt(OpenedEntry& entry);
   bool IsOpen() const { return fd_ >= 0; }
   /// What fstat() said of the open file: its size, last write and identity.
   const struct stat& Status() const { return status_; }

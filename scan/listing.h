@@ -7,42 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/font_file.h"
+#include "scan/entry_kind.h"
+#include "scan/listing_options.h"
+#include "scan/name_match.h"
 
 namespace vz {
 
-/// What a listing takes in.
-struct ListingOptions {
-  /// Glob patterns ("*", "?", "[a-z]", "[!x]", "\\" escapes), ASCII letters
-  /// compared without regard to case; an entry is listed when its name (not
-  /// its path) matches one. Empty: "*.ttf".
-  std::vector<std::string> patterns;
-  /// Walks subfolders depth first, each folder in the same name order; links
-  /// to folders are listed when they match but never walked.
-  bool recursive = false;
-};
-
 struct ListedEntry {
   std::string name;  ///< path relative to the listed directory ("sub/x.ttf"), as the system's bytes
-  FontFile::Kind kind = FontFile::Kind::kUnknown;
+  EntryKind kind = EntryKind::kUnknown;
   /// A subfolder that could not be listed: its code (IoCodeFromErrno); else 0.
   int error = 0;
   /// The errno behind `error`, for the system's reason.
   int failedErrno = 0;
 };
-
-/// True for a name that ends with ".ttf", letters compared without regard to
-/// ASCII case; a bare ".ttf" counts.
-bool MatchesFontPattern(std::string_view name);
-
-/// True when `name` matches the glob `pattern` byte for byte, ASCII letters
-/// folded ("*" and "?" match any byte, "/" included; a "[" without its "]"
-/// matches itself). Bytes above 0x7F are never folded.
-bool MatchesGlob(std::string_view pattern, std::string_view name);
-
-/// Orders names as an NTFS folder lists them: byte by byte after ASCII
-/// upper-casing, ties broken by the raw bytes.
-bool ListsBefore(std::string_view a, std::string_view b);
 
 /// The directory listing of a scan. Every kind of entry is listed: hidden
 /// files, directories, symbolic links (broken ones too), FIFOs.
@@ -63,6 +41,14 @@ class Listing {
   int failedErrno() const { return failedErrno_; }
   /// The directory, for opening entries relative to it; -1 when not open.
   int fd() const { return fd_; }
+  /// The folder that holds `entry`, as a descriptor the listing owns (valid until the next call
+  /// or Release()), and the entry's name inside it; -1 with errno set on failure.
+  /// The folder is reached from the listed directory without following any
+  /// link (a subfolder swapped for a link since the listing gives ELOOP, one
+  /// swapped for a file ENOTDIR); the entry itself is left to the caller, who
+  /// follows it when it is a link. An entry whose whole name the system cannot
+  /// take (PATH_MAX) gives ENAMETOOLONG, as opening it by that name would.
+  int FolderOf(const ListedEntry& entry, std::string* leaf);
   const std::vector<ListedEntry>& entries() const { return entries_; }
   void Release();
 
@@ -72,6 +58,10 @@ class Listing {
 
   int fd_ = -1;
   int failedErrno_ = 0;
+  /// The last folder that FolderOf() opened (not the listed directory itself),
+  /// and its path from there without the trailing "/".
+  int folderFd_ = -1;
+  std::string folder_;
   std::vector<ListedEntry> entries_;
 };
 

@@ -94,36 +94,65 @@ std::string DecodeNameString(std::uint16_t platformID, std::uint16_t encodingID,
   return HexText(bytes);
 }
 
+namespace {
+
+/// The length of the valid UTF-8 sequence that starts at bytes[i], or 0.
+/// Overlong forms, surrogates and values past U+10FFFF are invalid.
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i) {
+  const unsigned char b = static_cast<unsigned char>(bytes[i]);
+  const std::size_t len = b < 0x80                 ? 1
+                          : b >= 0xC2 && b <= 0xDF ? 2
+                          : b >= 0xE0 && b <= 0xEF ? 3
+                          : b >= 0xF0 && b <= 0xF4 ? 4
+                                                   : 0;
+  if (len == 0 || len > bytes.size() - i) return 0;
+  char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+      (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+    return 0;
+  }
+  return len;
+}
+
+}  // namespace
+
 std::string ValidUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    std::size_t len = b < 0x80                 ? 1
-                      : b >= 0xC2 && b <= 0xDF ? 2
-                      : b >= 0xE0 && b <= 0xEF ? 3
-                      : b >= 0xF0 && b <= 0xF4 ? 4
-                                               : 0;
-    bool valid = len != 0 && i + len <= bytes.size();
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are invalid too.
-    if (valid && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                  (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
-      valid = false;
-    }
-    if (valid) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (const std::size_t len = Utf8SequenceAt(bytes, i)) {
       out.append(bytes.substr(i, len));
       i += len;
     } else {
       AppendUtf8(out, kReplacement);
       ++i;
     }
+  }
+  return out;
+}
+
+std::string EscapeFileName(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len = Utf8SequenceAt(bytes, i);
+    if (len == 1 && bytes[i] == '\\') {
+      out += "\\\\";
+    } else if (len != 0) {
+      out.append(bytes.substr(i, len));
+    } else {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      out += "\\x";
+      out.push_back(kDigits[b >> 4]);
+      out.push_back(kDigits[b & 0xF]);
+    }
+    i += len != 0 ? len : 1;
   }
   return out;
 }

@@ -31,6 +31,11 @@ std::string DecodeNameString(std::uint16_t platformID, std::uint16_t encodingID,
 /// becomes U+FFFD, valid sequences stay as they are.
 std::string ValidUtf8(std::string_view bytes);
 
+/// A file name or path as UTF-8 that gives its bytes back: valid UTF-8 as it
+/// stands, "\" as "\\", each byte outside valid UTF-8 as "\xHH" (two
+/// uppercase hex digits). Undone by reading "\\" as "\" and "\xHH" as a byte.
+std::string EscapeFileName(std::string_view bytes);
+
 /// Printable ASCII as it stands, "\" as "\\", any other byte as "\xNN" (the vendor id).
 std::string EscapeBytes(std::string_view bytes);
 

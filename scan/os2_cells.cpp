@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "scan/report_layout.h"
+
 namespace vz {
 namespace {
 
@@ -13,52 +15,40 @@ void WriteBits16(ReportFile& report, std::uint16_t value) {
   report.AppendText(std::string_view(digits, sizeof digits));
 }
 
-/// Appends cells, checking for a pending error after each one. The type of a
-/// field says how its cell is written.
-class CellWriter {
- public:
-  CellWriter(ReportFile& report, const PendingIoError& io) : report_(report), io_(io) {}
-
-  /// Decimal cells: unsigned and signed 16-bit fields, single bytes.
-  [[nodiscard]] bool operator()(Field16 field) {
-    ToHost16(field);
-    return Number(HostValue(field));
+/// Appends one field's cell, checking for a pending error after it (and,
+/// within a bit string, after the apostrophe and after the first 16 digits).
+[[nodiscard]] bool WriteCell(const OS2Field& field, const std::uint8_t* at, ReportFile& report,
+                             const PendingIoError& io) {
+  switch (field.kind) {
+    case OS2Field::Kind::kNumber: {
+      Field16 value{{at[0], at[1]}};
+      ToHost16(value);
+      const std::uint16_t v = HostValue(value);
+      report.AppendInt(field.signedCell ? std::int64_t{static_cast<std::int16_t>(v)}
+                                        : std::int64_t{v});
+      break;
+    }
+    case OS2Field::Kind::kByte:
+      report.AppendInt(at[0]);
+      break;
+    case OS2Field::Kind::kBits: {
+      Field32 value{{at[0], at[1], at[2], at[3]}};
+      ToHost32(value);
+      const std::uint32_t v = HostValue(value);
+      report.AppendChar('\'');
+      if (!IoCheck(io)) return false;
+      WriteBits16(report, static_cast<std::uint16_t>(v >> 16));
+      if (!IoCheck(io)) return false;
+      WriteBits16(report, static_cast<std::uint16_t>(v));
+      break;
+    }
+    case OS2Field::Kind::kVendorId:  // the four bytes as stored, "|", CR and LF as "\"
+      AppendNameText(report, std::string_view(reinterpret_cast<const char*>(at), 4));
+      break;
   }
-  [[nodiscard]] bool operator()(FieldS16 field) {
-    ToHost16(field);
-    return Number(HostValue(field));
-  }
-  [[nodiscard]] bool operator()(std::uint8_t byte) { return Number(byte); }
-  /// An apostrophe, the 32 bits, most significant first, and the bar; the
-  /// check also runs after the apostrophe and after the first 16 digits.
-  [[nodiscard]] bool operator()(Field32 field) {
-    ToHost32(field);
-    const std::uint32_t value = HostValue(field);
-    report_.AppendChar('\'');
-    if (!IoCheck(io_)) return false;
-    WriteBits16(report_, static_cast<std::uint16_t>(value >> 16));
-    if (!IoCheck(io_)) return false;
-    WriteBits16(report_, static_cast<std::uint16_t>(value));
-    report_.AppendChar('|');
-    return IoCheck(io_);
-  }
-  /// The vendor identifier: four bytes as stored.
-  [[nodiscard]] bool operator()(const char (&bytes)[4]) {
-    report_.AppendText(std::string_view(bytes, 4));
-    report_.AppendChar('|');
-    return IoCheck(io_);
-  }
-
- private:
-  [[nodiscard]] bool Number(std::int64_t value) {
-    report_.AppendInt(value);
-    report_.AppendChar('|');
-    return IoCheck(io_);
-  }
-
-  ReportFile& report_;
-  const PendingIoError& io_;
-};
+  report.AppendChar('|');
+  return IoCheck(io);
+}
 
 }  // namespace
 
@@ -72,21 +62,11 @@ bool WriteOS2Cells(FontFile& font, std::uint32_t os2Offset, ReportFile& report,
   font.Seek(SeekPosition(os2Offset));
   font.Read(&r, sizeof r);
 
-  CellWriter cell(report, io);
-  const std::uint8_t* p = r.panose;
-  return cell(r.version) && cell(r.xAvgCharWidth) && cell(r.usWeightClass) &&
-         cell(r.usWidthClass) && cell(r.fsType) && cell(r.ySubscriptXSize) &&
-         cell(r.ySubscriptYSize) && cell(r.ySubscriptXOffset) && cell(r.ySubscriptYOffset) &&
-         cell(r.ySuperscriptXSize) && cell(r.ySuperscriptYSize) && cell(r.ySuperscriptXOffset) &&
-         cell(r.ySuperscriptYOffset) && cell(r.yStrikeoutSize) && cell(r.yStrikeoutPosition) &&
-         cell(r.sFamilyClass[0]) && cell(r.sFamilyClass[1]) && cell(p[0]) && cell(p[1]) &&
-         cell(p[2]) && cell(p[3]) && cell(p[4]) && cell(p[5]) && cell(p[6]) && cell(p[7]) &&
-         cell(p[8]) && cell(p[9]) && cell(r.ulUnicodeRange1) && cell(r.ulUnicodeRange2) &&
-         cell(r.ulUnicodeRange3) && cell(r.ulUnicodeRange4) && cell(r.achVendID) &&
-         cell(r.fsSelection) && cell(r.usFirstCharIndex) && cell(r.usLastCharIndex) &&
-         cell(r.sTypoAscender) && cell(r.sTypoDescender) && cell(r.sTypoLineGap) &&
-         cell(r.usWinAscent) && cell(r.usWinDescent) && cell(r.ulCodePageRange1) &&
-         cell(r.ulCodePageRange2);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
+  for (const OS2Field& field : kOS2Fields) {
+    if (!WriteCell(field, bytes + field.offset, report, io)) return false;
+  }
+  return true;
 }
 
 }  // namespace vz

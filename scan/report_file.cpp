@@ -32,32 +32,73 @@ bool WriteAll(int fd, const char* data, std::size_t size, const WriteFunction& w
   return true;
 }
 
-bool ReportExists(const std::string& name) {
+namespace {
+
+// Non-blocking, so that a FIFO without a reader is refused instead of waited for.
+constexpr int kReportFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+/// Opens an existing report that the question agreed to replace, emptied:
+/// through the link when `follow`, else never through a link. A file gone
+/// since it was seen (or a link's missing target) is created.
+int OpenAgreed(const char* name, bool follow) {
+  const int flags = kReportFlags | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(name, flags);
+  if (fd < 0) {
+    if (errno != ENOENT) return -1;
+    return ::open(name, flags | O_CREAT | (follow ? 0 : O_EXCL), 0666);
+  }
+  // Emptied only once the file that was opened is known to be writable: a
+  // file without any write permission bit is read-only, also for root.
   struct stat st;
-  if (::lstat(name.c_str(), &st) != 0) return false;
-  return S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode);
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    err = EACCES;
+  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    err = errno;
+  }
+  if (err == 0) return fd;
+  ::close(fd);
+  errno = err;
+  return -1;
 }
 
-int OpenReportFile(const std::string& name) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  struct stat st;
-  if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
-    flags |= O_EXCL;  // nothing there: a link slipped in meanwhile fails the open
-  } else {
-    flags |= O_TRUNC;
-    // A file without any write permission bit is read-only, also for root.
-    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      errno = EACCES;
-      return -1;
+}  // namespace
+
+OpenedReport OpenReport(const std::string& name, const std::function<bool()>& askReplace,
+                        const std::function<void()>& beforeOpen) {
+  const char* path = name.c_str();
+  OpenedReport result;
+  int fd = -1;
+  // At most two looks: the second one after someone else made the name meanwhile.
+  for (bool raced = false;; raced = true) {
+    struct stat st;
+    const bool seen = ::lstat(path, &st) == 0;
+    if (seen && S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+    } else if (!seen && !raced) {
+      if (beforeOpen) beforeOpen();
+      fd = ::open(path, kReportFlags | O_CREAT | O_EXCL, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // an existing report from now on
+    } else {
+      if (askReplace && !askReplace()) {
+        result.declined = true;
+        return result;
+      }
+      if (beforeOpen) beforeOpen();
+      fd = OpenAgreed(path, seen && S_ISLNK(st.st_mode));
     }
+    break;
   }
-  // Non-blocking, so that a FIFO without a reader is refused instead of waited for.
-  const int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
   const int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return fd;
+  result.fd = fd;
+  return result;
 }
 
 ReportFile::ReportFile(PendingIoError& io, WriteFunction write)
@@ -67,15 +108,17 @@ ReportFile::~ReportFile() {
   if (fd_ >= 0 && ownsFd_) ::close(fd_);
 }
 
-void ReportFile::Create(const std::string& name) {
+bool ReportFile::Create(const std::string& name, const std::function<bool()>& askReplace) {
   createErrno_ = 0;
-  const int fd = OpenReportFile(name);
-  if (fd < 0) {
-    createErrno_ = errno;
-    io_.SetErrno(errno, IoFile::kReport);
-    return;
+  const OpenedReport opened = OpenReport(name, askReplace);
+  if (opened.declined) return false;
+  if (opened.fd < 0) {
+    createErrno_ = opened.error;
+    io_.SetErrno(opened.error, IoFile::kReport);
+  } else {
+    Attach(opened.fd, true);
   }
-  Attach(fd, true);
+  return true;
 }
 
 void ReportFile::Adopt(int fd) {
@@ -97,16 +140,20 @@ void ReportFile::Attach(int fd, bool owns) {
   fd_ = fd;
   ownsFd_ = owns;
   count_ = 0;
+  refusedErrno_ = 0;
 }
 
 bool ReportFile::WriteOut() {
   const std::size_t n = count_;
   count_ = 0;
-  if (!WriteAll(fd_, buffer_, n, write_)) {
-    io_.SetErrno(errno, IoFile::kReport);
-    return false;
+  if (refusedErrno_ == 0) {
+    if (WriteAll(fd_, buffer_, n, write_)) return true;
+    refusedErrno_ = errno;
   }
-  return true;
+  // After a refusal nothing reaches the file any more, so that it holds a
+  // prefix of the report, never one with a gap.
+  io_.SetErrno(refusedErrno_, IoFile::kReport);
+  return false;
 }
 
 void ReportFile::AppendText(std::string_view text) {

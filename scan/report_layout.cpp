@@ -1,61 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scan/report_layout.h"
 
-#include <langinfo.h>
-
 namespace vz {
-
-const std::string_view kColumnTitles[49] = {
-    "Nom Fichier",
-    "Taille",
-    "Date",
-    "Nom",
-    "Style",
-    "ID",
-    "Version",
-    "OS2Version",
-    "xAvgCharWidth",
-    "usWeightClass",
-    "usWidthClass",
-    "fsType",
-    "ySubScriptXSize",
-    "ySubScriptYSize",
-    "ySubScriptXOffset",
-    "ySubScriptYOffset",
-    "ySuperScriptXSize",
-    "ySuperScriptYSize",
-    "ySuperScriptXOffset",
-    "ySuperScriptYOffset",
-    "yStrikeOutSize",
-    "yStrikeOutPosition",
-    "sFamilyClass-Class",
-    "sFamilyClass-SubClass",
-    "bFamilyType",
-    "bSerifStyle",
-    "bWeight",
-    "bProportion",
-    "bContrast",
-    "bStrokeVariation",
-    "bArmStyle",
-    "bLetterForm",
-    "bMidline",
-    "bXHeight",
-    "ulUnicodeRange1",
-    "ulUnicodeRange2",
-    "ulUnicodeRange3",
-    "ulUnicodeRange4",
-    "achVenID",
-    "fsSelection",
-    "usFirstCharIndex",
-    "usLastCharIndex",
-    "sTypoAscender",
-    "sTypoDecender",
-    "sTypoLineGap",
-    "usWinAscent",
-    "usWinDescent",
-    "ulCodePageRange1",
-    "ulCodePageRange2",
-};
 
 void AppendNameText(ReportFile& report, std::string_view name) {
   for (std::size_t at; (at = name.find_first_of("|\r\n")) != std::string_view::npos;) {
@@ -78,39 +24,6 @@ void WriteHeaderLine(ReportFile& report) {
     report.AppendChar('|');
   }
   report.EndLine();
-}
-
-DateFormatter::DateFormatter() {
-  tzset();
-  const char* format = nl_langinfo(D_FMT);
-  format_ = format != nullptr && *format != '\0' ? format : "%m/%d/%y";
-}
-
-const std::string& DateFormatter::Format(std::time_t when) {
-  // Fonts of one folder mostly share a few dates: keep the last day's text.
-  if (when >= dayStart_ && when < dayEnd_) return text_;
-  text_.clear();
-  dayStart_ = 1;
-  dayEnd_ = 0;
-  std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return text_;
-  char out[128];
-  const std::size_t n = std::strftime(out, sizeof out, format_.c_str(), &local);
-  text_.assign(out, n);
-  // Kept for the rest of the local hour, when both its ends fall on the same
-  // date (a shift of the offset by less than an hour could move one of them).
-  const std::time_t start = when - (local.tm_min * 60 + local.tm_sec);
-  const std::time_t end = start + 3599;
-  std::tm first{}, last{};
-  const auto sameDate = [&](const std::tm& t) {
-    return t.tm_year == local.tm_year && t.tm_yday == local.tm_yday;
-  };
-  if (localtime_r(&start, &first) != nullptr && sameDate(first) &&
-      localtime_r(&end, &last) != nullptr && sameDate(last)) {
-    dayStart_ = start;
-    dayEnd_ = start + 3600;
-  }
-  return text_;
 }
 
 }  // namespace vz

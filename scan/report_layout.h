@@ -2,10 +2,10 @@
 // The report's own texts: first line, header line, file cells.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
+#include "scan/column_titles.h"
 #include "scan/report_file.h"
 
 namespace vz {
@@ -15,31 +15,14 @@ inline constexpr std::string_view kFirstLinePrefix = "Exploration du r\xE9pertoi
 inline constexpr std::string_view kOpenErrorText =
     "Erreur lors de l'ouverture du fichier : Erreur N\xB0";
 
-/// The 49 column titles, in order.
-extern const std::string_view kColumnTitles[49];
-
-/// Appends a file or directory name as the report shows it: each "|", carriage
-/// return and line feed byte becomes "\", so that a name never breaks a cell
-/// or a row.
+/// Appends a file or directory name, or the font's vendor identifier, as the
+/// report shows it: each "|", carriage return and line feed byte becomes "\",
+/// so that no byte of a name or a font breaks a cell or a row.
 void AppendNameText(ReportFile& report, std::string_view name);
 
 /// "Exploration du répertoire : ", the directory's text, the line end.
 void WriteFirstLine(ReportFile& report, std::string_view directory);
 /// The 49 titles, each followed by "|", then the line end.
 void WriteHeaderLine(ReportFile& report);
-
-/// Formats last-write dates in the user's short date format
-/// (nl_langinfo(D_FMT) of LC_TIME, as the environment sets it), local time.
-class DateFormatter {
- public:
-  DateFormatter();
-  /// The date of `when` in local time; empty if the system cannot convert it.
-  const std::string& Format(std::time_t when);
-
- private:
-  std::string format_;
-  std::time_t dayStart_ = 1, dayEnd_ = 0;  ///< the span in which `text_` holds
-  std::string text_;
-};
 
 }  // namespace vz

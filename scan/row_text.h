@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/font_record.h"
+#include "scan/record_columns.h"
 
 namespace vz {
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/listing.h"
-#include "scan/report_file.h"
+#include "scan/listing_options.h"
 
 namespace vz {
 
@@ -51,11 +50,15 @@ struct ScanRequest {
   /// (standard output) instead of `reportName`, and no question is asked.
   /// The descriptor is not closed.
   int reportFd = -1;
-  /// The system call that writes the report out; empty for write(2).
-  WriteFunction reportWrite;
   /// Which entries are listed (patterns, subfolders); by default "*.ttf" of
   /// the directory itself. A row's file-name cell is the entry's relative path.
   ListingOptions listing;
+  /// What is written: the metrics report, or one csv or jsonl row per font
+  /// face (`reportName` and `reportFd` then name that output).
+  enum class Output { kReport, kCsv, kJsonl };
+  Output output = Output::kReport;
+  /// csv and jsonl: the TableFieldSet bits of the extra table fields.
+  unsigned tables = 0;
 };
 
 /// How a scan ended.
@@ -64,6 +67,8 @@ struct ScanResult {
     kDeclined,  ///< the report exists and the question was answered No
     kFinished,  ///< every listed entry has its row; status "Fin de l'exploration."
     kStopped,   ///< an I/O check found an error; the message was shown
+    /// the output is standard output and its reader went away; nothing was shown
+    kBrokenPipe,
   };
   Outcome outcome = Outcome::kFinished;
   int code = 0;  ///< the pending I/O error that stopped the scan
@@ -74,6 +79,8 @@ struct ScanResult {
   /// ("rapport « r.txt » : Permission denied"); empty for a code of the
   /// program's own, such as a read beyond the end of a font.
   std::string reason;
+  /// csv and jsonl: finished, and at least one row holds an "Erreur".
+  bool rowErrors = false;
 };
 
 /// Runs one scan from the question to the end or to the stop.

@@ -4,14 +4,14 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git libicu-dev
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-translations-l10n dpkg-dev file
+  qt6-translations-l10n dpkg-dev file lintian
   xvfb xauth imagemagick xdotool desktop-file-utils
   fonts-dejavu-core fonts-liberation2
-  fonts-noto-core fonts-freefont-ttf python3-fonttools
+  fonts-noto-core fonts-freefont-ttf python3-fonttools python3-icu
 )
 # A TrueType collection for the csv and jsonl tests, where the archive has it.
 if apt-cache show fonts-wqy-zenhei >/dev/null 2>&1; then

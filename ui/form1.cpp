@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/form1.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <utility>
 
 #include "scan/scan.h"
 #include "ui/controls/form_support.h"
@@ -62,41 +65,43 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   resize(vz::Scaled(kDesignClientWidth, scale),
          ui.MainMenu1->sizeHint().height() + vz::Scaled(kDesignClientHeight, scale));
 
-  connect(ui.BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(ui.BitBtn3); });
-  connect(ui.Metrixdata1, &QAction::triggered, this, [this] { Metrixdata1Click(ui.Metrixdata1); });
-  connect(ui.SpeedButton1, &QToolButton::clicked, this,
-          [this] { SpeedButton1Click(ui.SpeedButton1); });
-  connect(ui.SpeedButton2, &QToolButton::clicked, this,
-          [this] { SpeedButton2Click(ui.SpeedButton2); });
-  connect(ui.BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(ui.BitBtn2); });
-  connect(ui.Sommaire1, &QAction::triggered, this, [this] { Sommaire1Click(ui.Sommaire1); });
-  connect(ui.Index1, &QAction::triggered, this, [this] { Index1Click(ui.Index1); });
-  connect(ui.BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(ui.BitBtn4); });
-  connect(ui.Options1, &QAction::triggered, this, [this] { Options1Click(ui.Options1); });
-  connect(ui.Apropos1, &QAction::triggered, this, [this] { Apropos1Click(ui.Apropos1); });
-  connect(ui.headFontHeaderData1, &QAction::triggered, this,
-          [this] { headFontHeaderData1Click(ui.headFontHeaderData1); });
-  connect(ui.hheaHorizontalHeaderData1, &QAction::triggered, this,
-          [this] { hheaHorizontalHeaderData1Click(ui.hheaHorizontalHeaderData1); });
-  connect(ui.vheaVerticalHeaderData1, &QAction::triggered, this,
-          [this] { vheaVerticalHeaderData1Click(ui.vheaVerticalHeaderData1); });
-  connect(ui.maxpMaxProfileData1, &QAction::triggered, this,
-          [this] { maxpMaxProfileData1Click(ui.maxpMaxProfileData1); });
-  connect(ui.nameNamingData1, &QAction::triggered, this,
-          [this] { nameNamingData1Click(ui.nameNamingData1); });
-  connect(ui.OS2Windowsmetricdata1, &QAction::triggered, this,
-          [this] { OS2Windowsmetricdata1Click(ui.OS2Windowsmetricdata1); });
-  connect(ui.Autrestables1, &QAction::triggered, this,
-          [this] { Autrestables1Click(ui.Autrestables1); });
-  connect(ui.Quitter1, &QAction::triggered, this, [this] { Quitter1Click(ui.Quitter1); });
-  connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(ui.BitBtn1); });
+  // Each command's control and its handler, which gets the control as Sender.
+  using Handler = void (TForm1::*)(QObject*);
+  const std::pair<QAbstractButton*, Handler> buttons[] = {
+      {ui.BitBtn3, &TForm1::BitBtn3Click},           {ui.SpeedButton1, &TForm1::SpeedButton1Click},
+      {ui.SpeedButton2, &TForm1::SpeedButton2Click}, {ui.BitBtn2, &TForm1::BitBtn2Click},
+      {ui.BitBtn4, &TForm1::BitBtn4Click},           {ui.BitBtn1, &TForm1::BitBtn1Click},
+  };
+  for (const auto& [button, handler] : buttons) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button = button, handler = handler] { (this->*handler)(button); });
+  }
+  const std::pair<QAction*, Handler> entries[] = {
+      {ui.Metrixdata1, &TForm1::Metrixdata1Click},
+      {ui.Sommaire1, &TForm1::Sommaire1Click},
+      {ui.Index1, &TForm1::Index1Click},
+      {ui.Options1, &TForm1::Options1Click},
+      {ui.Apropos1, &TForm1::Apropos1Click},
+      {ui.headFontHeaderData1, &TForm1::headFontHeaderData1Click},
+      {ui.hheaHorizontalHeaderData1, &TForm1::hheaHorizontalHeaderData1Click},
+      {ui.vheaVerticalHeaderData1, &TForm1::vheaVerticalHeaderData1Click},
+      {ui.maxpMaxProfileData1, &TForm1::maxpMaxProfileData1Click},
+      {ui.nameNamingData1, &TForm1::nameNamingData1Click},
+      {ui.OS2Windowsmetricdata1, &TForm1::OS2Windowsmetricdata1Click},
+      {ui.Autrestables1, &TForm1::Autrestables1Click},
+      {ui.Quitter1, &TForm1::Quitter1Click},
+  };
+  for (const auto& [entry, handler] : entries) {
+    connect(entry, &QAction::triggered, this,
+            [this, entry = entry, handler = handler] { (this->*handler)(entry); });
+  }
 }
 
 void TForm1::Traite() {
   vz::ScanRequest request;
   request.directory = ui.RepSource->directory();
   request.reportName = QFile::encodeName(ui.NameSortie->text()).toStdString();
-  WindowScanHost host(*this);
+  WindowScanHost host(*this, *ui.StatusBar1);
   vz::RunScan(request, host);
 }
 

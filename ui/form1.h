@@ -21,9 +21,6 @@ class TForm1 : public QMainWindow {
   /// messages while it runs, apart from its question and error boxes.
   void Traite();
 
-  /// The controls, as resources/forms/form1.ui describes them.
-  Ui::TForm1 ui;
-
  public slots:
   /// "&Traiter": runs the scan.
   void BitBtn3Click(QObject* Sender);
@@ -66,6 +63,10 @@ class TForm1 : public QMainWindow {
   /// The window cannot be maximized: a maximized state that a window manager
   /// gives it anyway is undone at once.
   void changeEvent(QEvent* event) override;
+
+ private:
+  /// The controls, as resources/forms/form1.ui describes them.
+  Ui::TForm1 ui;
 };
 
 /// The main window, created first at start-up; nullptr until then.

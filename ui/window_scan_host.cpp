@@ -3,9 +3,10 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include "ui/controls/message_box.h"
-#include "ui/form1.h"
+#include "ui/controls/status_bar.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ QString FromUtf8(std::string_view text) {
 
 bool WindowScanHost::AskReplace(std::string_view caption, std::string_view text) {
   const bool replace =
-      vz::ShowMessageBox(&form_, FromUtf8(text), FromUtf8(caption), QMessageBox::Question,
+      vz::ShowMessageBox(&owner_, FromUtf8(text), FromUtf8(caption), QMessageBox::Question,
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
   if (replace) {
     // Without a compositor, the window manager takes the box's frame away a
@@ -35,12 +36,12 @@ bool WindowScanHost::AskReplace(std::string_view caption, std::string_view text)
 }
 
 void WindowScanHost::SetStatus(std::string_view text) {
-  form_.ui.StatusBar1->setSimpleText(FromUtf8(text));
+  status_.setSimpleText(FromUtf8(text));
   // The scan handles no window messages: the window is drawn here, at once,
   // so that the question box leaves no trace on it and the text shows.
-  form_.repaint();
+  owner_.repaint();
 }
 
 void WindowScanHost::ShowStop(std::string_view message) {
-  vz::ShowErrorBox(&form_, FromUtf8(message));
+  vz::ShowErrorBox(&owner_, FromUtf8(message));
 }

@@ -1,21 +1,28 @@
 // SPDX-License-Identifier: MIT
-// The main window as the host of a scan: its question box, status line and
-// error box.
+// A window as the host of a scan: its question box, status line and error
+// box.
 #pragma once
 
 #include "scan/scan.h"
 
-class TForm1;
+class QWidget;
+
+namespace vz {
+class StatusBar;
+}  // namespace vz
 
 class WindowScanHost final : public vz::ScanHost {
  public:
-  explicit WindowScanHost(TForm1& form) : form_(form) {}
+  /// The boxes belong to `owner`; the status texts go to `status`, a control
+  /// of `owner`.
+  WindowScanHost(QWidget& owner, vz::StatusBar& status) : owner_(owner), status_(status) {}
 
   bool AskReplace(std::string_view caption, std::string_view text) override;
-  /// Sets the status line and redraws the whole window at once.
+  /// Sets the status line and redraws the whole owner window at once.
   void SetStatus(std::string_view text) override;
   void ShowStop(std::string_view message) override;
 
  private:
-  TForm1& form_;
+  QWidget& owner_;
+  vz::StatusBar& status_;
 };

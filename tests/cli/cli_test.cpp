@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -102,6 +104,67 @@ TEST_F(CliTest, AsksOnATerminal) {
   }
 }
 
+/// Starts vezuzada-scan with these arguments, without a terminal and with
+/// its messages dropped; WaitFor gives its exit status.
+pid_t StartScan(const TempDir& home, std::vector<std::string> args) {
+  args.insert(args.begin(), VZ_SCAN_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string homeVar = "HOME=" + home.path(), locale = "LC_ALL=C", tz = "TZ=UTC";
+  char* envp[] = {homeVar.data(), locale.data(), tz.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Two scans started together onto one new name, without --yes and without a
+// terminal: exactly one creates it and finishes; the other finds it made and
+// leaves it alone (3). The file is the whole output of one of them, never a
+// mix. In the report format and in csv.
+TEST_F(CliTest, TwoScansOntoOneNewNameNeverShareIt) {
+  TempDir others;
+  others.Write("c.ttf", SimpleFont("Cde"));
+  const std::vector<std::string> formats[] = {{}, {"--format", "csv"}};
+  const TempDir* folders[] = {&fonts, &others};
+  const auto args = [&](int format, int folder, const std::string& name) {
+    std::vector<std::string> all = formats[format];
+    all.insert(all.end(), {"-o", name, folders[folder]->path()});
+    return all;
+  };
+  std::string whole[2][2];  // by format and folder
+  for (int format : {0, 1}) {
+    for (int folder : {0, 1}) {
+      const std::string name = work / "whole.txt";
+      ::unlink(name.c_str());
+      ASSERT_EQ(0, WaitFor(StartScan(work, args(format, folder, name))));
+      whole[format][folder] = ReadFile(name);
+    }
+  }
+  for (int i = 0; i < 100; ++i) {
+    const int format = i % 2;
+    const std::string name = work / ("r" + std::to_string(i) + ".txt");
+    const pid_t first = StartScan(work, args(format, 0, name));
+    const pid_t second = StartScan(work, args(format, 1, name));
+    const int firstStatus = WaitFor(first), secondStatus = WaitFor(second);
+    ASSERT_TRUE((firstStatus == 0 && secondStatus == 3) || (firstStatus == 3 && secondStatus == 0))
+        << "try " << i << ": " << firstStatus << " and " << secondStatus;
+    ASSERT_EQ(whole[format][firstStatus == 0 ? 0 : 1], ReadFile(name)) << "try " << i;
+  }
+}
+
 // Limits and signals: nothing dies silently, nothing is lost.
 TEST_F(CliTest, LimitsAndSignals) {
   for (int i = 0; i < 300; ++i) {  // more report than a pipe holds
@@ -138,6 +201,35 @@ TEST_F(CliTest, LimitsAndSignals) {
   const std::string cut = ReadFile(work / "cut.txt");
   EXPECT_EQ(4096u, cut.size());
   EXPECT_EQ(ReadFile(whole).substr(0, 4096), cut);
+}
+
+// No name or path that a message carries reaches the terminal with a control
+// character in it, in any format: each becomes "?".
+TEST_F(CliTest, MessagesShowNamesWithoutControlCharacters) {
+  const std::string hostile = "x\x1B[31m\x07\xC2\x9B";
+  const std::string shown = "x?[31m??";
+  const std::string existing = work.Write(hostile + ".out", "old");
+  for (const char* format : {"report", "csv", "jsonl"}) {
+    const struct {
+      const char* what;
+      std::vector<std::string> args;
+    } cases[] = {
+        {"report not created", {"-o", work / (hostile + "/r"), fonts.path()}},
+        {"existing report", {"-o", existing, fonts.path()}},
+        {"missing directory", {"-o", "-", work / hostile}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(format) + ", " + c.what);
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), {"--format", format});
+      const Outcome run = Scan(work, args);
+      EXPECT_NE(0, run.status);
+      EXPECT_NE(std::string::npos, run.err.find(shown)) << run.err;
+      EXPECT_EQ(std::string::npos, run.err.find_first_of("\x1B\x07\x7F")) << run.err;
+      EXPECT_EQ(std::string::npos, run.err.find("\xC2\x9B")) << run.err;
+    }
+  }
+  EXPECT_EQ("old", ReadFile(existing));
 }
 
 // A stop names the entry being read and, where the system gave one, the reason.

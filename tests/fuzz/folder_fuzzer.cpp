@@ -3,8 +3,8 @@
 // (names that may hold "|", CR and LF, font files, subfolders), scanned once
 // on a sound disk and once on a disk that refuses one write-out. Checks: the
 // rows come in listing order, each opened by its name as the report shows
-// it; the refused scan's report starts with exactly what the sound scan had
-// written before that write-out.
+// it, one line each; the refused scan stops with "Disk full." and its report
+// is exactly what the sound scan had written before that write-out.
 // Input: one byte that picks the refused write-out (0: none), then entries of
 // [name length (bit 7: a subfolder)] [name bytes] [content length, 2 bytes] [content].
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 
 #include "scan/listing.h"
 #include "scan/scan.h"
+#include "scan/scan_seams.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {
@@ -48,7 +49,8 @@ Scan RunOnce(const std::string& folder, std::size_t refused) {
   vz::ScanRequest request;
   request.directory = folder;
   request.reportFd = devNull;
-  request.reportWrite = [&scan, refused](int, const void* data, std::size_t size) -> ssize_t {
+  vz::ScanSeams seams;
+  seams.write = [&scan, refused](int, const void* data, std::size_t size) -> ssize_t {
     if (scan.writes.size() + 1 == refused) {
       errno = ENOSPC;
       return -1;
@@ -57,7 +59,7 @@ Scan RunOnce(const std::string& folder, std::size_t refused) {
     scan.report.append(static_cast<const char*>(data), size);
     return static_cast<ssize_t>(size);
   };
-  scan.result = vz::RunScan(request, host);
+  scan.result = vz::RunScan(request, host, seams);
   scan.stop = host.stop;
   return scan;
 }
@@ -120,6 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(listing.Open(folder) == 0, "the folder lists");
   std::vector<std::string> names;
   for (const vz::ListedEntry& entry : listing.entries()) names.push_back(entry.name);
+  // Walked, every entry opens through its folder as the file its name names.
+  Check(listing.Open(folder, {{"*"}, true}) == 0, "the folder walks");
+  for (const vz::ListedEntry& entry : listing.entries()) {
+    std::string leaf;
+    const int folderFd = listing.FolderOf(entry, &leaf);
+    Check(folderFd >= 0, "every entry has its folder");
+    struct stat byFolder {};
+    struct stat byName {};
+    Check(::fstatat(folderFd, leaf.c_str(), &byFolder, AT_SYMLINK_NOFOLLOW) == 0 &&
+              ::fstatat(listing.fd(), entry.name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+              byFolder.st_ino == byName.st_ino,
+          "an entry's folder holds it");
+  }
   listing.Release();
 
   const Scan sound = RunOnce(folder, 0);
@@ -137,18 +152,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (sound.result.outcome == vz::ScanResult::Outcome::kStopped) {
     Check(sound.result.code != 0 && !sound.stop.empty(), "a stop has a code and a message");
+  } else {
+    // No byte of a name or a font adds a row: two first lines, one row per entry.
+    const auto lines =
+        static_cast<std::size_t>(std::count(sound.report.begin(), sound.report.end(), '\n'));
+    Check(
+        lines == names.size() + 2 && lines == static_cast<std::size_t>(std::count(
+                                                  sound.report.begin(), sound.report.end(), '\r')),
+        "one line per entry");
   }
   if (refused == 0 || refused > sound.writes.size()) return 0;
 
-  // What follows a refused write-out depends on where it fell (it may even
-  // end in the open-error cell of the next font); what came before may not.
+  // A refused write-out stops the scan with its own code, and nothing after
+  // it reaches the report: it holds exactly what came before.
   const Scan cut = RunOnce(folder, refused);
   std::size_t before = 0;
   for (std::size_t i = 0; i + 1 < refused; ++i) before += sound.writes[i];
-  Check(cut.report.compare(0, before, sound.report, 0, before) == 0 && cut.report.size() >= before,
-        "the report keeps what was written before the refusal");
-  Check(cut.result.outcome != vz::ScanResult::Outcome::kStopped || cut.result.code != 0,
-        "a stop has a code");
+  Check(cut.report == sound.report.substr(0, before), "the report is what came before the refusal");
+  if (sound.result.outcome == vz::ScanResult::Outcome::kStopped && refused == sound.writes.size()) {
+    // The last write-out may be the close's at the stop, which had its message already.
+    Check(cut.result.outcome == vz::ScanResult::Outcome::kStopped &&
+              (cut.result.code == sound.result.code || cut.result.code == vz::kIoDiskFull),
+          "the stop as it was, or the refusal's");
+  } else {
+    Check(cut.result.outcome == vz::ScanResult::Outcome::kStopped &&
+              cut.result.code == vz::kIoDiskFull && cut.stop == "Disk full.",
+          "a refused write-out stops the scan");
+  }
   return 0;
 }
 

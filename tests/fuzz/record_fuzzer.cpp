@@ -2,8 +2,11 @@
 // Fuzz target over the face reader of the csv and jsonl rows: the bytes are a
 // font file or a collection, read from memory of exactly their size; every
 // row must give a csv line with one field per column and a JSON object line,
-// all text valid UTF-8. Without libFuzzer, main() replays files and folders
+// all text valid UTF-8; the bytes read stay within the bound per file, and
+// the OS/2 values of a plain font are checked against a decoding of their
+// own. Without libFuzzer, main() replays files and folders
 // of inputs and a few hostile headers made here.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/font_record.h"
+#include "scan/face_reader.h"
 #include "scan/name_text.h"
 #include "scan/row_text.h"
 #include "tests/fuzz/replay_main.h"
@@ -102,6 +105,77 @@ long JsonKeys(std::string_view s) {
   }
 }
 
+/// Passes reads on and counts the bytes asked.
+class CountingSource : public vz::ByteSource {
+ public:
+  explicit CountingSource(std::string_view bytes) : memory_(bytes) {}
+  std::uint64_t Size() const override { return memory_.Size(); }
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
+    read += n;
+    return memory_.ReadAt(offset, n, dst);
+  }
+  std::uint64_t read = 0;
+
+ private:
+  vz::MemorySource memory_;
+};
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+long U16(const std::uint8_t* p) { return long{p[0]} << 8 | p[1]; }
+long S16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p)); }
+
+/// The 42 OS/2 values of a whole version 1 record, decoded here on their own:
+/// numbers, then -1 - value for a bit range, the vendor id left out (-2).
+std::vector<long long> Os2Values(const std::uint8_t* r) {
+  std::vector<long long> out;
+  out.push_back(U16(r));
+  out.push_back(S16(r + 2));
+  out.push_back(U16(r + 4));
+  out.push_back(U16(r + 6));
+  out.push_back(U16(r + 8));  // fsType: unsigned, as OpenType has it
+  for (int at = 10; at <= 28; at += 2) out.push_back(S16(r + at));
+  for (int at = 30; at < 42; ++at) out.push_back(r[at]);
+  for (int at = 42; at < 58; at += 4) out.push_back(-1 - static_cast<long long>(U32(r + at)));
+  out.push_back(-2);
+  for (int at = 62; at <= 66; at += 2) out.push_back(U16(r + at));
+  for (int at = 68; at <= 72; at += 2) out.push_back(S16(r + at));
+  out.push_back(U16(r + 74));
+  out.push_back(U16(r + 76));
+  out.push_back(-1 - static_cast<long long>(U32(r + 78)));
+  out.push_back(-1 - static_cast<long long>(U32(r + 82)));
+  return out;
+}
+
+/// For a font (not a collection) whose directory the input holds whole and
+/// whose last OS/2 record gives a table of version 1 or more holding 86
+/// bytes: the record's values are those decoded here.
+void CheckOs2(const std::uint8_t* data, std::size_t size, const std::vector<vz::Cell>& row) {
+  if (size < 12 || std::memcmp(data, "ttcf", 4) == 0) return;
+  const std::size_t tables = static_cast<std::size_t>(U16(data + 4));
+  if (12 + 16 * tables > size) return;
+  std::uint64_t at = 0, length = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::uint8_t* record = data + 12 + 16 * i;
+    if (std::memcmp(record, "OS/2", 4) != 0) continue;
+    found = true;
+    at = U32(record + 8);
+    length = U32(record + 12);
+  }
+  if (!found || at >= size || std::min<std::uint64_t>(length, size - at) < 86) return;
+  if (U16(data + at) < 1) return;
+  const std::vector<long long> want = Os2Values(data + at);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const vz::Cell& cell = row[vz::kFirstOS2Column + i];
+    long long got = cell.number;
+    if (cell.kind == vz::Cell::Kind::kBits) got = -1 - got;
+    if (cell.kind == vz::Cell::Kind::kText) got = -2;
+    if (cell.kind == vz::Cell::Kind::kNull || got != want[i]) Fail("OS/2 value", row[0].text);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      vz::kMaxpFields | vz::kPostFields | vz::kOs2Fields;
   static const std::vector<std::string> columns = vz::RecordColumns(kAllTables);
   std::vector<vz::Cell> row(columns.size());
-  vz::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  CountingSource source(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t rows = 0;
   std::string line;
   vz::ReadFaces(source, kAllTables, row, [&] {
@@ -125,9 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.clear();
     vz::AppendJsonRow(line, columns, row);
     if (JsonKeys(line) != static_cast<long>(columns.size())) Fail("json line", line);
+    if (rows == 1) CheckOs2(data, size, row);
     return rows < 64;  // a huge collection: enough rows for one input
   });
   if (rows == 0) Fail("no row", "");
+  if (source.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
   return 0;
 }
 

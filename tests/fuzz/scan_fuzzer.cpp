@@ -96,7 +96,10 @@ std::string Os2Cells(const std::uint8_t* r) {
   for (int at = 8; at <= 28; at += 2) number(S16(r + at));
   for (int at = 30; at < 42; ++at) number(r[at]);
   for (int at = 42; at < 58; at += 4) bits(r + at);
-  out.append(reinterpret_cast<const char*>(r + 58), 4);
+  for (int at = 58; at < 62; ++at) {  // the vendor id: "|", CR and LF shown as "\"
+    const char c = static_cast<char>(r[at]);
+    out += c == '|' || c == '\r' || c == '\n' ? '\\' : c;
+  }
   out += '|';
   for (int at = 62; at <= 66; at += 2) number(U16(r + at));
   for (int at = 68; at <= 72; at += 2) number(S16(r + at));
@@ -151,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               expected.os2Offset == windowed.offsets.os2Offset,
           "table offsets");
   }
+  // No byte of the font adds a cell or a row: 4 naming cells and 42 OS/2 cells at most.
+  Check(windowed.report.find_first_of("\r\n") == std::string::npos, "no line end in the cells");
+  Check(std::count(windowed.report.begin(), windowed.report.end(), '|') <= 46, "no extra cell");
   if (windowed.offsets.nameOffset == vz::kMissingTable) {
     Check(windowed.report.rfind("Name Table Missing !!!!!||||", 0) == 0, "naming marker");
   }

@@ -43,7 +43,7 @@ OPEN_ERROR = report_oracle.OPEN_ERROR_TEXT
 
 
 def copied(data):
-    return data.replace(b"\n", b"\\").replace(b"\r", b"\\")
+    return data.replace(b"|", b"\\").replace(b"\n", b"\\").replace(b"\r", b"\\")
 
 
 def bits(value):
@@ -88,7 +88,8 @@ ROW_CHECKS = [
     ("good", "line_breaks.ttf", "Style", u16("Line\\Break\\")),
     ("good", "line_breaks.ttf", "ID", b"\\\\\\\\x\x00y\x85\xe9"),
     ("good", "line_breaks.ttf", "Version", b"\\\\\\\\"),
-    ("good", "empty_and_pipe.ttf", "tail^", b"|a|b|\x00|\x00||\x00|1|"),
+    ("good", "empty_and_pipe.ttf", "tail^", b"|a\\b|\x00\\\x00\\|\x00|1|"),
+    ("good", "empty_and_pipe.ttf", "bars", 49),
     ("good", "long_strings.ttf", "tail^", _long_strings_tail()),
     ("good", "string_offsets.ttf", "tail^", b"\x00\x00\x00\x04|\x00\x04\x00\x00|"),
     ("good", "os2_v0_78.ttf", "OS2Version", b"0"),
@@ -116,8 +117,9 @@ ROW_CHECKS = [
     ("good", "os2_fields.ttf", "sTypoLineGap", b"-1"),
     ("good", "os2_fields.ttf", "usWinDescent", b"32768"),
     ("good", "os2_fields.ttf", "ulCodePageRange1", b"'1" + b"0" * 30 + b"1"),
+    ("good", "vendor_bytes.ttf", "bars", 49),
     ("good", "vendor_bytes.ttf", "tail$", b"|255|0|2|11|6|4|3|5|4|4|2|4|" + bits(0xE00002FF) + b"|"
-     + bits(0x5000205B) + b"|" + bits(0x20) + b"|" + bits(0) + b"||\r\x00\n|64|32|65533|1556|"
+     + bits(0x5000205B) + b"|" + bits(0x20) + b"|" + bits(0) + b"|\\\\\x00\\|64|32|65533|1556|"
      + b"-492|410|1901|483|" + bits(0x600001FF) + b"|" + bits(0xDFFF0000) + b"|"),
     ("good", "size_65536.ttf", "Taille", b"65536"),
     ("good", "name_across_64k.ttf", "Nom", u16("Across")),

@@ -48,6 +48,14 @@ NAME_MISSING = b"Name Table Missing !!!!!||||"
 OS2_MISSING = b"OS/2 Table Missing !!!!!"
 NOT_FOUND_CELL = b"ND|"
 
+
+def shown_bytes(data):
+    """Bytes of a name or of a font (a naming string, the vendor id) as the
+    report writes them: each "|", CR and LF becomes "\\", so that they never
+    add a cell or a row."""
+    return data.replace(b"|", b"\\").replace(b"\r", b"\\").replace(b"\n", b"\\")
+
+
 # --- Error codes --------------------------------------------------------------
 
 SHORT_READ = 100
@@ -214,7 +222,7 @@ def write_naming_cells(font, name_offset, report):
             piece = font.read(min(length, STRING_PIECE))
             copied += piece
             length -= min(length, STRING_PIECE)
-        report.text(bytes(copied).replace(b"\n", b"\\").replace(b"\r", b"\\"))
+        report.text(shown_bytes(bytes(copied)))
         font.seek(saved)
         report.text(b"|")
 
@@ -252,7 +260,7 @@ def write_os2_cells(font, os2_offset, report, pending):
         elif kind == "u8":
             report.cell_int(record[offset])
         elif kind == "vendor":
-            report.text(record[offset:offset + 4] + b"|")
+            report.text(shown_bytes(record[offset:offset + 4]) + b"|")
         else:
             high, low = struct.unpack_from(">HH", record, offset)
             report.text(b"'")
@@ -311,9 +319,6 @@ def open_font(path, pending):
         os.close(fd)
 
 
-def shown_name(name):
-    """A file or folder name as the report writes it: "|", CR and LF become "\\"."""
-    return bytes(0x5C if b in (0x7C, 0x0D, 0x0A) else b for b in name)
 
 
 def expected_report(directory):
@@ -323,14 +328,14 @@ def expected_report(directory):
     pending = PendingError()
     report = Report()
     source = directory_text(directory)
-    report.text(FIRST_LINE + shown_name(source) + EOL)
+    report.text(FIRST_LINE + shown_bytes(source) + EOL)
     report.text(HEADER_LINE)
     names = listing_order([n for n in os.listdir(source) if is_listed(n)])
     prefix = source if source.endswith(b"/") else source + b"/"
     try:
         for name in names:
             path = prefix + name
-            report.text(shown_name(name) + b"|")
+            report.text(shown_bytes(name) + b"|")
             opened = open_font(path, pending)
             code = pending.take()
             if code:

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The face reader: decoded values, short tables, collections, hostile headers.
-#include "scan/font_record.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "scan/face_reader.h"
 #include "tests/support/sfnt_builder.h"
 
 namespace vz {
@@ -209,15 +208,19 @@ TEST(ReadFaces, HostileHeadersGiveErrorRowsAndBoundedWork) {
   EXPECT_TRUE(r.Null(0, "Index"));
   EXPECT_NE(std::string::npos, r.Text(0, "Erreur").find("4294967295"));
 
-  // Member offsets pointing anywhere: past the end, into the header, at 2^32-1.
-  for (std::uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFFFu, 0u, 4u, 13u}) PutU32(ttc, offset);
-  PatchU32(ttc, 8, 5);
-  r = Read(ttc);
-  ASSERT_EQ(5u, r.rows.size());
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(std::int64_t(i), r.Number(i, "Index"));
-  // Past the end of the file; the others read whatever lies there.
-  EXPECT_NE(Cell::Kind::kNull, r.At(0, "Erreur").kind);
-  EXPECT_NE(Cell::Kind::kNull, r.At(1, "Erreur").kind);
+  // A member whose offset leads past the end, into the header or to anything
+  // but an sfnt header ends the collection with one row that says so.
+  for (std::uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFFFu, 0u, 8u, 13u}) {
+    SCOPED_TRACE(offset);
+    std::string bad = ttc;
+    PatchU32(bad, 8, 3);
+    PutU32(bad, offset);
+    bad += std::string(4, '\0');
+    r = Read(bad);
+    ASSERT_EQ(1u, r.rows.size());
+    EXPECT_EQ(0, r.Number(0, "Index"));
+    EXPECT_EQ("Erreur : le membre 0 ne mène pas à une fonte", r.Text(0, "Erreur"));
+  }
 
   std::string sfnt;
   PutU32(sfnt, 0x00010000);

@@ -189,13 +189,15 @@ TEST(WriteNamingCells, CellsComeInNameIdOrder) {
   EXPECT_EQ("ND|ND|ND|ND|", NamingCells({{3, 1, 1033, 4, "x"}, {3, 1, 1033, 6, "y"}}));
 }
 
+// Bytes as they stand, but "|", CR and LF become "\": no font adds a cell or a row.
 TEST(WriteNamingCells, CopiesStringBytesAsTheyStand) {
   const std::string zeroAndBar("a\0|b", 4);
-  EXPECT_EQ("one\\\\two|" + zeroAndBar + "||" + Utf16Be("x") + std::string("\0\\|", 3),
-            NamingCells({{1, 0, 0, 1, "one\r\ntwo"},
-                         {1, 0, 0, 2, zeroAndBar},
-                         {1, 0, 0, 3, ""},
-                         {3, 1, 1033, 5, Utf16Be("x") + std::string("\0\n", 2)}}));
+  EXPECT_EQ(
+      "one\\\\two|" + std::string("a\0\\b", 4) + "||" + Utf16Be("x") + std::string("\0\\|", 3),
+      NamingCells({{1, 0, 0, 1, "one\r\ntwo"},
+                   {1, 0, 0, 2, zeroAndBar},
+                   {1, 0, 0, 3, ""},
+                   {3, 1, 1033, 5, Utf16Be("x") + std::string("\0\n", 2)}}));
 }
 
 TEST(WriteNamingCells, LongStringsArriveWhole) {

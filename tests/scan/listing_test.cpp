@@ -5,9 +5,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,17 +89,211 @@ TEST_F(ListingTree, KindsAndLinksToFoldersAreNotWalked) {
     EXPECT_EQ(0, e.error) << e.name;
     EXPECT_NE(0u, e.name.rfind("link/", 0)) << "walked through a link: " << e.name;
     if (e.name == "fonts.ttf" || e.name == "sub") {
-      EXPECT_EQ(FontFile::Kind::kNotRegular, e.kind);
+      EXPECT_EQ(EntryKind::kNotRegular, e.kind);
     } else if (e.name == "link.ttf") {
-      EXPECT_EQ(FontFile::Kind::kUnknown, e.kind);
+      EXPECT_EQ(EntryKind::kUnknown, e.kind);
     } else if (e.name == "a.ttf") {
-      EXPECT_EQ(FontFile::Kind::kRegular, e.kind);
+      EXPECT_EQ(EntryKind::kRegular, e.kind);
     }
   }
   // Entries open relative to the listing's folder.
   const int fd = ::openat(listing.fd(), "sub/deeper/w.ttf", O_RDONLY | O_CLOEXEC);
   EXPECT_GE(fd, 0);
   if (fd >= 0) ::close(fd);
+}
+
+/// The identity of a file, to tell whether two opens reached the same one.
+std::pair<dev_t, ino_t> Identity(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {0, 0};
+  return {st.st_dev, st.st_ino};
+}
+
+TEST_F(ListingTree, FolderOfReachesEveryEntryByItsFolder) {
+  dir_.Write("outside.ttf", "y");
+  std::filesystem::create_symlink(dir_ / "outside.ttf", dir_ / "sub/deeper/link.ttf");
+  Listing listing;
+  ASSERT_EQ(0, listing.Open(dir_.path(), {{"*"}, true}));
+  for (const ListedEntry& e : listing.entries()) {
+    std::string leaf;
+    const int folder = listing.FolderOf(e, &leaf);
+    ASSERT_GE(folder, 0) << e.name;
+    EXPECT_EQ(e.name.substr(e.name.rfind('/') + 1), leaf);
+    // The entry itself is followed when it is a link, as opening it by its whole name does.
+    const int byFolder = ::openat(folder, leaf.c_str(), O_RDONLY | O_CLOEXEC);
+    const int byName = ::openat(listing.fd(), e.name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(byFolder, 0) << e.name;
+    ASSERT_GE(byName, 0) << e.name;
+    EXPECT_EQ(Identity(byName), Identity(byFolder)) << e.name;
+    ::close(byFolder);
+    ::close(byName);
+  }
+}
+
+struct SwapCase {
+  const char* name;
+  const char* openedBefore;  ///< an entry whose folder is asked first, or nullptr
+  const char* swapped;       ///< the folder replaced after the listing
+  bool byFile;               ///< replaced by a file; else by a link to a folder outside
+  const char* entry;
+  int expectedErrno;
+};
+
+// A folder swapped after the listing is never entered: FolderOf fails, and
+// the scan gives the row its open error.
+TEST(Listing, FolderSwappedSinceTheListingIsNotEntered) {
+  const SwapCase cases[] = {
+      {"FolderForLink", nullptr, "sub", false, "sub/z.ttf", ELOOP},
+      {"AncestorForLink", nullptr, "sub", false, "sub/deeper/w.ttf", ELOOP},
+      {"DeeperForLink", nullptr, "sub/deeper", false, "sub/deeper/w.ttf", ELOOP},
+      {"DeeperForLinkBelowTheLastFolder", "sub/z.ttf", "sub/deeper", false, "sub/deeper/w.ttf",
+       ELOOP},
+      {"AncestorForLinkAfterASibling", "other/x.ttf", "sub", false, "sub/deeper/w.ttf", ELOOP},
+      {"FolderForFile", nullptr, "sub", true, "sub/z.ttf", ENOTDIR},
+  };
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outside;
+    outside.Write("z.ttf", "x");
+    std::filesystem::create_directory(outside / "deeper");
+    outside.Write("deeper/w.ttf", "x");
+    TempDir dir;
+    std::filesystem::create_directories(dir / "sub/deeper");
+    std::filesystem::create_directory(dir / "other");
+    for (const char* f : {"sub/z.ttf", "sub/deeper/w.ttf", "other/x.ttf"}) dir.Write(f, "x");
+
+    Listing listing;
+    ASSERT_EQ(0, listing.Open(dir.path(), {{}, true}));
+    std::string leaf;
+    if (c.openedBefore != nullptr) {
+      ASSERT_GE(listing.FolderOf({c.openedBefore}, &leaf), 0);
+    }
+    const std::string swapped = dir / c.swapped;
+    std::filesystem::rename(swapped, dir / "moved");
+    if (c.byFile) {
+      dir.Write(c.swapped, "x");
+    } else {
+      std::filesystem::create_directory_symlink(
+          std::string(c.swapped) == "sub" ? outside.path() : outside / "deeper", swapped);
+    }
+    errno = 0;
+    EXPECT_EQ(-1, listing.FolderOf({c.entry}, &leaf));
+    EXPECT_EQ(c.expectedErrno, errno);
+  }
+}
+
+/// Makes under `dir` a chain of `levels` folders "d/d/...", with in each
+/// folder (the top too) a font "f.ttf" and, when `emptyFolders`, an empty
+/// folder "e.ttf"; returns the entries a recursive listing gives, in order.
+std::vector<std::string> MakeChain(const std::string& dir, int levels, bool emptyFolders) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; fd >= 0; ++level) {
+    ::close(::openat(fd, "f.ttf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    if (emptyFolders) ::mkdirat(fd, "e.ttf", 0755);
+    const int next = level < levels && ::mkdirat(fd, "d", 0755) == 0
+                         ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1;
+    ::close(fd);
+    fd = next;
+  }
+  // Each folder's "d" comes before its own entries: the deepest are first.
+  std::vector<std::string> expected;
+  for (int level = levels; level >= 0; --level) {
+    std::string prefix;
+    for (int i = 0; i < level; ++i) prefix += "d/";
+    if (emptyFolders) expected.push_back(prefix + "e.ttf");
+    expected.push_back(prefix + "f.ttf");
+  }
+  return expected;
+}
+
+/// Removes a chain that MakeChain made, without a path longer than one level.
+void RemoveChain(const std::string& dir) {
+  const int top = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (;;) {
+    ::unlinkat(top, "d/f.ttf", 0);
+    ::unlinkat(top, "d/e.ttf", AT_REMOVEDIR);
+    const bool deeper = ::renameat(top, "d/d", top, "next") == 0;
+    ::unlinkat(top, "d", AT_REMOVEDIR);
+    if (!deeper || ::renameat(top, "next", top, "d") != 0) break;
+  }
+  ::close(top);
+}
+
+/// Lists `dir` recursively and checks the entries against `expected` and that
+/// each opens through FolderOf; 0 when all holds (a child's exit status).
+int ListAndOpenAll(const std::string& dir, const std::vector<std::string>& expected) {
+  Listing listing;
+  if (const int code = listing.Open(dir, {{}, true}); code != 0) {
+    std::fprintf(stderr, "listing failed with code %d\n", code);
+    return 1;
+  }
+  if (Names(listing) != expected) {
+    std::fprintf(stderr, "%zu entries, %zu expected, or another order\n", listing.entries().size(),
+                 expected.size());
+    return 2;
+  }
+  for (const ListedEntry& e : listing.entries()) {
+    if (e.name.size() >= PATH_MAX) continue;
+    std::string leaf;
+    const int folder = listing.FolderOf(e, &leaf);
+    const int fd = folder < 0 ? -1 : ::openat(folder, leaf.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      std::fprintf(stderr, "%s does not open: %d\n", e.name.c_str(), errno);
+      return 3;
+    }
+    ::close(fd);
+  }
+  return 0;
+}
+
+/// In a forked child: ListAndOpenAll under an open-file limit of 64.
+[[noreturn]] void ListUnderFileLimit(const std::string& dir,
+                                     const std::vector<std::string>& expected) {
+  const rlimit limit{64, 64};
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(9);
+  std::_Exit(ListAndOpenAll(dir, expected));
+}
+
+/// In a forked child: ListAndOpenAll on a thread with a native stack of 256 KiB.
+[[noreturn]] void ListOnSmallStack(const std::string& dir,
+                                   const std::vector<std::string>& expected) {
+  struct Job {
+    const std::string* dir;
+    const std::vector<std::string>* expected;
+    int status;
+  } job{&dir, &expected, -1};
+  pthread_attr_t attr;
+  ::pthread_attr_init(&attr);
+  ::pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  const auto run = [](void* arg) -> void* {
+    Job* j = static_cast<Job*>(arg);
+    j->status = ListAndOpenAll(*j->dir, *j->expected);
+    return nullptr;
+  };
+  if (::pthread_create(&thread, &attr, run, &job) != 0) std::_Exit(9);
+  ::pthread_join(thread, nullptr);
+  std::_Exit(job.status);
+}
+
+// The walk holds a few descriptors whatever the depth: a tree deeper than the
+// open-file limit lists in order, and every entry opens by its folder.
+TEST(Listing, TreeDeeperThanTheOpenFileLimitLists) {
+  TempDir dir;
+  const std::vector<std::string> expected = MakeChain(dir.path(), 300, true);
+  ASSERT_EQ(602u, expected.size());
+  EXPECT_EXIT(ListUnderFileLimit(dir.path(), expected), testing::ExitedWithCode(0), "");
+  RemoveChain(dir.path());
+}
+
+// The walk keeps its own stack: 2,048 levels (as deep as a path from the top
+// can go) list on a thread with a small native stack.
+TEST(Listing, DeepTreeListsOnASmallStack) {
+  TempDir dir;
+  const std::vector<std::string> expected = MakeChain(dir.path(), 2048, false);
+  EXPECT_EXIT(ListOnSmallStack(dir.path(), expected), testing::ExitedWithCode(0), "");
+  RemoveChain(dir.path());
 }
 
 TEST(Listing, FolderThatCannotBeListedGivesItsCode) {

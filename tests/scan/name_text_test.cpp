@@ -67,6 +67,24 @@ TEST(ValidUtf8, ReplacesEachInvalidByte) {
   EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ValidUtf8("\xF0\x9F\x98"));  // cut short
 }
 
+// Valid UTF-8 stays; every other byte and the backslash are written so that
+// they can be read back.
+TEST(EscapeFileName, KeepsUtf8AndGivesOtherBytesBack) {
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"caf\xC3\xA9.ttf", "caf\xC3\xA9.ttf"},
+      {"caf\xE9.ttf", "caf\\xE9.ttf"},
+      {"a\\xE9", "a\\\\xE9"},  // a name that looks like an escape stays apart from one
+      {"\xC0\xAF\xED\xA0\x80\xF0\x9F\x98", "\\xC0\\xAF\\xED\\xA0\\x80\\xF0\\x9F\\x98"},
+      {"\x01\x7F", "\x01\x7F"},  // control characters are valid UTF-8
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, EscapeFileName(c.bytes)) << c.text;
+  }
+  EXPECT_NE(EscapeFileName("\xE9"), EscapeFileName("\xEF\xBF\xBD"));  // no longer both U+FFFD
+}
+
 TEST(EscapeBytes, KeepsPrintableAsciiOnly) {
   EXPECT_EQ("Pf\\x00\\x00", EscapeBytes("Pf\0\0"s));
   EXPECT_EQ("a\\\\b\\x7f\\xe9 ", EscapeBytes("a\\b\x7F\xE9 "));

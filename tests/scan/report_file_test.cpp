@@ -96,6 +96,88 @@ TEST(ReportFile, RefusedCreations) {
   EXPECT_EQ("keep", ReadFile(readOnly));
 }
 
+// What is at the report's name is looked at once, and the open acts on that
+// with its own flags: a link put there between the look and the open (the
+// seam) is never followed unless the question was asked about it.
+TEST(OpenReport, LinkPutThereMeanwhileIsNeverFollowedUnasked) {
+  enum class Before { kNothing, kFile, kLink, kDirectory };
+  enum class Seam { kNone, kLink, kRemove };
+  const struct {
+    const char* what;
+    Before before;
+    Seam seam;
+    bool answer;
+    int questions;
+    bool declined;
+    int error;
+    const char* report;  ///< the name's content afterwards, for a regular file there
+  } cases[] = {
+      {"new report", Before::kNothing, Seam::kNone, false, 0, false, 0, "new"},
+      {"link made before the create: it exists now, No", Before::kNothing, Seam::kLink, false, 1,
+       true, 0, nullptr},
+      {"existing report, Yes", Before::kFile, Seam::kNone, true, 1, false, 0, "new"},
+      {"existing report, No", Before::kFile, Seam::kNone, false, 1, true, 0, "old"},
+      {"link swapped in after Yes is refused", Before::kFile, Seam::kLink, true, 1, false, ELOOP,
+       nullptr},
+      {"report gone after Yes is made anew", Before::kFile, Seam::kRemove, true, 1, false, 0,
+       "new"},
+      {"link as the name, Yes: followed", Before::kLink, Seam::kNone, true, 1, false, 0, nullptr},
+      {"directory: no question", Before::kDirectory, Seam::kNone, true, 0, false, EISDIR, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir / "r.txt", target = dir.Write("target.txt", "keep");
+    switch (c.before) {
+      case Before::kNothing:
+        break;
+      case Before::kFile:
+        dir.Write("r.txt", "old");
+        break;
+      case Before::kLink:
+        ASSERT_EQ(0, ::symlink(target.c_str(), name.c_str()));
+        break;
+      case Before::kDirectory:
+        ASSERT_EQ(0, ::mkdir(name.c_str(), 0755));
+        break;
+    }
+    int questions = 0;
+    const OpenedReport opened = OpenReport(
+        name,
+        [&] {
+          ++questions;
+          return c.answer;
+        },
+        [&] {
+          const std::string link = dir / "link";
+          switch (c.seam) {
+            case Seam::kNone:
+              break;
+            case Seam::kLink:  // the link takes the name's place in one step
+              ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+              ASSERT_EQ(0, ::rename(link.c_str(), name.c_str()));
+              break;
+            case Seam::kRemove:
+              ASSERT_EQ(0, ::unlink(name.c_str()));
+              break;
+          }
+        });
+    EXPECT_EQ(c.questions, questions);
+    EXPECT_EQ(c.declined, opened.declined);
+    EXPECT_EQ(c.error, opened.error);
+    EXPECT_EQ(c.declined || c.error != 0, opened.fd < 0);
+    if (opened.fd >= 0) {
+      ASSERT_EQ(3, ::write(opened.fd, "new", 3));
+      ::close(opened.fd);
+    }
+    const bool agreedLink = c.before == Before::kLink && c.answer;
+    EXPECT_EQ(agreedLink ? "new" : "keep", ReadFile(target));
+    if (c.report != nullptr) {
+      EXPECT_EQ(c.report, ReadFile(name));
+    }
+  }
+}
+
 TEST(ReportFile, RefusedWriteOutSetsTheSystemCode) {
   PendingIoError io;
   ReportFile report(io);
@@ -114,9 +196,10 @@ TEST(ReportFile, RefusedWriteOutSetsTheSystemCode) {
 }
 
 // A write-out that fails drops the buffer and the rest of the text being
-// appended; later appends go on from an empty buffer. The file size limit
+// appended, and no later write-out reaches the file, even once there is room
+// again: the file stays a prefix of what was appended. The file size limit
 // makes the second write-out fail with EFBIG; it runs in a child process.
-TEST(ReportFileDeathTest, RefusedWriteOutDropsBufferAndRestOfAppend) {
+TEST(ReportFileDeathTest, RefusedWriteOutDropsBufferAndEverythingAfter) {
   TempDir dir;
   const std::string path = dir / "r.txt";
   const auto child = [&] {
@@ -128,12 +211,15 @@ TEST(ReportFileDeathTest, RefusedWriteOutDropsBufferAndRestOfAppend) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     report.AppendText(std::string(128, 'a') + std::string(128, 'b') + std::string(50, 'c'));
     const int code = io.Take();
-    report.AppendText("tail");
     limit.rlim_cur = RLIM_INFINITY;
     ::setrlimit(RLIMIT_FSIZE, &limit);
+    report.AppendText("tail");
+    report.Flush();
+    const int flushCode = io.Take();
+    report.AppendText("end");
     report.Close();
-    const bool ok =
-        code == 101 && io.code() == 0 && ReadFile(path) == std::string(128, 'a') + "tail";
+    const bool ok = code == 101 && flushCode == 101 && io.code() == 101 &&
+                    report.refusedErrno() == EFBIG && ReadFile(path) == std::string(128, 'a');
     std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");

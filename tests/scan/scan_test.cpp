@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_seams.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -257,14 +258,73 @@ TEST_F(ScanTest, WriteOutsHappenAtTheirPoints) {
   ScanRequest request;
   request.directory = fonts.path();
   request.reportName = out / "r.txt";
-  request.reportWrite = [&](int fd, const void* data, std::size_t size) {
+  ScanSeams seams;
+  seams.write = [&](int fd, const void* data, std::size_t size) {
     writes.push_back(size);
     return ::write(fd, data, size);
   };
-  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host).outcome);
+  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host, seams).outcome);
   const std::string report = ReadFile(out / "r.txt");
   EXPECT_EQ(ModelWriteOuts(report, FirstLines(fonts.path()).size()), writes);
   EXPECT_EQ(report.size(), std::accumulate(writes.begin(), writes.end(), std::size_t{0}));
+}
+
+// A write-out of the report that the system refuses once (a full disk, then
+// room again), wherever it falls: in the first two lines, in a file-name cell,
+// at a flush, at the close. The scan stops at that row's check with "Disk
+// full." and nothing later reaches the file: it is a prefix of the report.
+TEST_F(ScanTest, RefusedWriteOutStopsAndTheFileStaysAPrefix) {
+  Font("a.ttf", SimpleFont(std::string(150, 'L')));
+  Font("b.ttf", SimpleFont());
+  Font("c.ttf", SfntBuilder().AddTable("name", NameTable({{3, 1, 1033, 1, "Solo"}})).Bytes());
+  ASSERT_EQ(0, ::mkdir((fonts / "e.ttf").c_str(), 0755));
+  SetDate(fonts / "e.ttf");
+  Font(std::string(140, 'n') + ".ttf", SimpleFont());  // a file-name cell longer than the buffer
+  std::vector<std::size_t> writes;
+  ScanRequest request;
+  ScanSeams seams;
+  request.directory = fonts.path();
+  request.reportName = out / "whole.txt";
+  seams.write = [&](int fd, const void* data, std::size_t size) {
+    writes.push_back(size);
+    return ::write(fd, data, size);
+  };
+  ASSERT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host, seams).outcome);
+  const std::string whole = ReadFile(out / "whole.txt");
+  const std::size_t firstRow = FirstLines(fonts.path()).size();
+
+  std::size_t before = 0;  // the bytes of the write-outs before the refused one
+  for (std::size_t refused = 0; refused < writes.size(); before += writes[refused++]) {
+    SCOPED_TRACE(refused);
+    // The row whose check comes next: the one that holds the refused write-out's
+    // last byte (the first row for the first two lines); none for the close's.
+    const std::size_t last = before + writes[refused] - 1;
+    std::string entry;
+    if (refused + 1 < writes.size() || writes[refused] == ReportFile::kBufferSize) {
+      const std::size_t row = whole.rfind("\r\n", last - 2);
+      const std::size_t start = last < firstRow ? firstRow : row + 2;
+      entry = whole.substr(start, whole.find('|', start) - start);
+    }
+    std::size_t call = 0;
+    request.reportName = out / "r.txt";
+    seams.write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+      if (call++ == refused) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return ::write(fd, data, size);
+    };
+    host.statuses.clear();
+    host.stops.clear();
+    const ScanResult result = RunScan(request, host, seams);
+    EXPECT_EQ(ScanResult::Outcome::kStopped, result.outcome);
+    EXPECT_EQ(101, result.code);
+    EXPECT_EQ(std::vector<std::string>{"Disk full."}, host.stops);
+    EXPECT_EQ(std::vector<std::string>{"Début de l'exploration."}, host.statuses);
+    EXPECT_EQ(entry, result.entry);
+    EXPECT_NE(std::string::npos, result.reason.find(std::strerror(ENOSPC))) << result.reason;
+    EXPECT_EQ(whole.substr(0, before), ReadFile(out / "r.txt"));
+  }
 }
 
 struct HostileName {
@@ -303,6 +363,32 @@ TEST_F(ScanTest, NamesNeverBreakCellsOrRows) {
   }
 }
 
+// No byte that a font holds adds a cell or a row either: each "|", CR and LF
+// of a naming string or of the vendor identifier is written as "\\".
+TEST_F(ScanTest, FontBytesNeverBreakCellsOrRows) {
+  Os2Fields os2;
+  const char vendor[4] = {'A', '|', '\r', '\n'};
+  std::copy(vendor, vendor + 4, os2.vendor);
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table(os2));
+  font.AddTable("name", NameTable({{1, 0, 0, 1, "a|b"},
+                                   {3, 1, 1033, 2, Utf16Be("x|y")},
+                                   {1, 0, 0, 3, "p\r\n|q"},
+                                   {1, 0, 0, 5, "|"}}));
+  const std::string bytes = font.Bytes();
+  Font("f.ttf", bytes);
+  ASSERT_EQ(ScanResult::Outcome::kFinished, Scan(out / "r.txt").outcome);
+  const std::string report = ReadFile(out / "r.txt");
+  EXPECT_EQ(3, std::count(report.begin(), report.end(), '\n'));
+  EXPECT_EQ(3, std::count(report.begin(), report.end(), '\r'));
+  const std::string row = report.substr(FirstLines(fonts.path()).size());
+  EXPECT_EQ(49, std::count(row.begin(), row.end(), '|'));
+  const std::string names = "a\\b|" + Utf16Be("x\\y") + "|p\\\\\\q|\\|";
+  EXPECT_EQ("f.ttf|" + std::to_string(bytes.size()) + "|" + kDate + "|" + names,
+            row.substr(0, row.find("|1|") + 1));
+  EXPECT_NE(std::string::npos, row.find("'11111111111111111111111111111111|A\\\\\\|64|"));
+}
+
 // A file-size limit is a full disk: the scan stops with "Disk full." and the
 // report keeps every byte up to the limit.
 TEST(ScanDeathTest, FileSizeLimitStopsAsAFullDisk) {
@@ -330,15 +416,19 @@ TEST(ScanDeathTest, FileSizeLimitStopsAsAFullDisk) {
 // A folder that cannot be listed stops the scan with the system's code; the
 // report keeps its two first lines.
 TEST(ScanDeathTest, ListingThatFailsStops) {
-  TempDir fonts, out;
+  TempDir fonts, out, empty;
   fonts.Write("a.ttf", SimpleFont());
   const auto child = [&] {
     RecordingHost host;
     // The sanitizers' type checks may need a file the first time they meet
-    // the host's type: they meet it before the limit comes down.
-    ScanHost& warm = host;
-    warm.SetStatus("");
+    // a type (the host's, the writer's): a whole scan meets them all before
+    // the limit comes down.
+    ScanRequest warm;
+    warm.directory = empty.path();
+    warm.reportName = "/dev/null";
+    RunScan(warm, host);
     host.statuses.clear();
+    host.questions.clear();
     // Room for the report and nothing more: the folder cannot be opened.
     const int spare = ::dup(0);
     ::close(spare);

@@ -171,4 +171,111 @@ inline std::string SimpleFont(std::string_view family = "Abc") {
   return font.Bytes();
 }
 
+/// A cmap subtable for CmapTable: its platform, encoding and bytes.
+struct CmapSubtableEntry {
+  std::uint16_t platformID, encodingID;
+  std::string bytes;
+};
+
+/// A 'cmap' table (version 0) of these subtables, in this order, each stored
+/// after the records.
+inline std::string CmapTable(const std::vector<CmapSubtableEntry>& subtables) {
+  std::string out, data;
+  PutU16(out, 0);
+  PutU16(out, static_cast<std::uint16_t>(subtables.size()));
+  const std::size_t start = 4 + 8 * subtables.size();
+  for (const CmapSubtableEntry& s : subtables) {
+    PutU16(out, s.platformID);
+    PutU16(out, s.encodingID);
+    PutU32(out, static_cast<std::uint32_t>(start + data.size()));
+    data += s.bytes;
+  }
+  return out + data;
+}
+
+/// A format 0 subtable: glyph IDs of codes 0..255, zero past `glyphs`.
+inline std::string CmapFormat0(const std::vector<std::uint8_t>& glyphs) {
+  std::string out;
+  PutU16(out, 0);
+  PutU16(out, 262);
+  PutU16(out, 0);
+  for (std::size_t c = 0; c < 256; ++c)
+    out.push_back(static_cast<char>(c < glyphs.size() ? glyphs[c] : 0));
+  return out;
+}
+
+/// One segment of a format 4 subtable.
+struct Cmap4Segment {
+  std::uint16_t startCode, endCode, idDelta, idRangeOffset;
+};
+
+/// A format 4 subtable of these segments (the closing 0xFFFF one is not
+/// added) followed by `glyphIdArray`.
+inline std::string CmapFormat4(const std::vector<Cmap4Segment>& segments,
+                               const std::vector<std::uint16_t>& glyphIdArray = {}) {
+  const auto segCount = static_cast<std::uint16_t>(segments.size());
+  std::string out;
+  PutU16(out, 4);
+  PutU16(out, static_cast<std::uint16_t>(16 + 8 * segCount + 2 * glyphIdArray.size()));
+  PutU16(out, 0);
+  PutU16(out, static_cast<std::uint16_t>(2 * segCount));
+  PutU16(out, 0);  // searchRange, entrySelector, rangeShift: not read
+  PutU16(out, 0);
+  PutU16(out, 0);
+  for (const Cmap4Segment& s : segments) PutU16(out, s.endCode);
+  PutU16(out, 0);
+  for (const Cmap4Segment& s : segments) PutU16(out, s.startCode);
+  for (const Cmap4Segment& s : segments) PutU16(out, s.idDelta);
+  for (const Cmap4Segment& s : segments) PutU16(out, s.idRangeOffset);
+  for (std::uint16_t g : glyphIdArray) PutU16(out, g);
+  return out;
+}
+
+/// A format 6 subtable: `glyphs` for the codes from firstCode on.
+inline std::string CmapFormat6(std::uint16_t firstCode, const std::vector<std::uint16_t>& glyphs) {
+  std::string out;
+  PutU16(out, 6);
+  PutU16(out, static_cast<std::uint16_t>(10 + 2 * glyphs.size()));
+  PutU16(out, 0);
+  PutU16(out, firstCode);
+  PutU16(out, static_cast<std::uint16_t>(glyphs.size()));
+  for (std::uint16_t g : glyphs) PutU16(out, g);
+  return out;
+}
+
+/// A format 10 subtable: `glyphs` for the codes from startCharCode on.
+inline std::string CmapFormat10(std::uint32_t startCharCode,
+                                const std::vector<std::uint16_t>& glyphs) {
+  std::string out;
+  PutU16(out, 10);
+  PutU16(out, 0);
+  PutU32(out, static_cast<std::uint32_t>(20 + 2 * glyphs.size()));
+  PutU32(out, 0);
+  PutU32(out, startCharCode);
+  PutU32(out, static_cast<std::uint32_t>(glyphs.size()));
+  for (std::uint16_t g : glyphs) PutU16(out, g);
+  return out;
+}
+
+/// One group of a format 12 or 13 subtable.
+struct CmapGroup {
+  std::uint32_t startCharCode, endCharCode, glyphID;
+};
+
+/// A format 12 or 13 subtable of these groups.
+inline std::string CmapFormat12(const std::vector<CmapGroup>& groups, std::uint16_t format = 12) {
+  std::string out;
+  PutU16(out, format);
+  PutU16(out, 0);
+  PutU32(out, static_cast<std::uint32_t>(16 + 12 * groups.size()));
+  PutU32(out, 0);
+  PutU32(out, static_cast<std::uint32_t>(groups.size()));
+  for (const CmapGroup& g : groups) {
+    PutU32(out, g.startCharCode);
+    PutU32(out, g.endCharCode);
+    PutU32(out, g.glyphID);
+  }
+  return out;
+}
+
 }  // namespace vz::test

@@ -16,11 +16,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/form1_controls.h"
 #include "tests/ui/modal_boxes.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/controls/form_support.h"
@@ -76,6 +78,7 @@ class Commands : public testing::Test {
     previousOpener_ = vz::SetFileOpener([this](const QString& path) { opened_ << path; });
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
+    controls_.emplace(*form_);
     options_ = std::make_unique<TOptionsForm>();
     OptionsForm = options_.get();
     form_->show();
@@ -90,7 +93,7 @@ class Commands : public testing::Test {
     ASSERT_EQ(0, chdir(startDirectory_.c_str()));
   }
 
-  Ui::TForm1& ui() { return form_->ui; }
+  const vz::test::Form1Controls& ui() const { return *controls_; }
 
   void Activate() {
     form_->activateWindow();
@@ -113,6 +116,7 @@ class Commands : public testing::Test {
   vz::FileOpener previousOpener_;
   QStringList opened_;
   std::unique_ptr<TForm1> form_;
+  std::optional<vz::test::Form1Controls> controls_;
   std::unique_ptr<TOptionsForm> options_;
 };
 

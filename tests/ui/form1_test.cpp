@@ -26,12 +26,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "scan/scan.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/form1_controls.h"
 #include "tests/ui/modal_boxes.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/controls/form_support.h"
@@ -65,6 +67,7 @@ class MainWindow : public testing::Test {
     ASSERT_EQ(0, chdir(root_.path().c_str()));
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
+    controls_.emplace(*form_);
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   }
@@ -74,7 +77,7 @@ class MainWindow : public testing::Test {
     ASSERT_EQ(0, chdir(startDirectory_.c_str()));
   }
 
-  Ui::TForm1& ui() { return form_->ui; }
+  const vz::test::Form1Controls& ui() const { return *controls_; }
 
   // Makes `path` a directory and returns it.
   std::string MakeDir(const std::string& path) {
@@ -95,6 +98,7 @@ class MainWindow : public testing::Test {
   std::string startDirectory_;
   TempDir root_;
   std::unique_ptr<TForm1> form_;
+  std::optional<vz::test::Form1Controls> controls_;
 };
 
 // The first line of a report on `directory` (CP1252, "é" as 0xE9).
@@ -868,8 +872,9 @@ TEST_F(MainWindow, ReportIsTheOneThatVezuzadaScanWrites) {
 // closed.
 class PaintWatchingHost : public vz::ScanHost, public QObject {
  public:
-  explicit PaintWatchingHost(TForm1& form) : inner_(form), form_(form) {
-    status_ = form.ui.StatusBar1->findChild<QLabel*>();
+  explicit PaintWatchingHost(TForm1& form)
+      : inner_(form, *vz::test::NamedChild<vz::StatusBar>(form, "StatusBar1")), form_(form) {
+    status_ = vz::test::NamedChild<vz::StatusBar>(form, "StatusBar1")->findChild<QLabel*>();
     form.installEventFilter(this);
     for (QWidget* widget : form.findChildren<QWidget*>()) widget->installEventFilter(this);
   }
@@ -1003,8 +1008,9 @@ TEST(Windows, EveryWindowShowsTheProgramsIcon) {
   std::vector<bool> shown;
   OnModal inspect([&](QWidget* window) { shown.push_back(hasIcon(window)); });
   vz::ShowErrorBox(&form, "Disk full.");
-  form.ui.Apropos1->trigger();
-  form.ui.SaveDialog1->execute();
+  const vz::test::Form1Controls controls(form);
+  controls.Apropos1->trigger();
+  controls.SaveDialog1->execute();
   EXPECT_EQ(std::vector<bool>({true, true, true}), shown);
 }
 

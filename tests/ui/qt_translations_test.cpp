@@ -22,6 +22,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/ui/form1_controls.h"
 #include "tests/ui/modal_boxes.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/form1.h"
@@ -93,8 +94,9 @@ TEST_F(FrenchSession, QuestionBoxAndSaveDialogSpeakFrench) {
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const vz::test::Form1Controls controls(form);
   const std::string report = root_.Write("rapport.txt", "ancien");
-  form.ui.NameSortie->setText(QString::fromStdString(report));
+  controls.NameSortie->setText(QString::fromStdString(report));
 
   QStringList question;
   QString dialogTitle;
@@ -110,8 +112,8 @@ TEST_F(FrenchSession, QuestionBoxAndSaveDialogSpeakFrench) {
       }
     }
   });
-  form.BitBtn3Click(form.ui.BitBtn3);            // the report exists: the question, closed as No
-  form.SpeedButton1Click(form.ui.SpeedButton1);  // the save dialog, cancelled
+  form.BitBtn3Click(controls.BitBtn3);            // the report exists: the question, closed as No
+  form.SpeedButton1Click(controls.SpeedButton1);  // the save dialog, cancelled
   EXPECT_EQ(2, inspect.count());
   // The caption is the program's own; the buttons are the system's.
   EXPECT_EQ(QStringList({"Fichier existant", "&Oui", "&Non"}), question);
@@ -119,7 +121,7 @@ TEST_F(FrenchSession, QuestionBoxAndSaveDialogSpeakFrench) {
   dialogButtons.sort();
   EXPECT_EQ(QStringList({"&Enregistrer", "Annuler"}), dialogButtons);
   EXPECT_EQ("ancien", vz::test::ReadFile(report));
-  EXPECT_EQ(QString::fromStdString(report), form.ui.NameSortie->text());
+  EXPECT_EQ(QString::fromStdString(report), controls.NameSortie->text());
 }
 
 TEST_F(FrenchSession, ProgramsOwnTextsStayAsTheyAre) {
@@ -132,10 +134,11 @@ TEST_F(FrenchSession, ProgramsOwnTextsStayAsTheyAre) {
   Install();
   TForm1 form;
   TOptionsForm options;
+  const vz::test::Form1Controls controls(form);
   EXPECT_EQ(english, OwnTexts(&form) + OwnTexts(&options));
   // The stock buttons keep the platform's English captions.
-  EXPECT_EQ("&Close", form.ui.BitBtn1->text());
-  EXPECT_EQ("&Help", form.ui.BitBtn2->text());
+  EXPECT_EQ("&Close", controls.BitBtn1->text());
+  EXPECT_EQ("&Help", controls.BitBtn2->text());
   EXPECT_EQ("&Help", options.ui.BitBtn3->text());
   EXPECT_EQ("Cancel", options.ui.BitBtn2->text());
 }

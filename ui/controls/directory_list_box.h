@@ -13,6 +13,7 @@ namespace vz {
 
 class DirectoryListBox : public QListWidget {
   Q_OBJECT
+  // The height of every entry, in pixels; the forms' scaling finds it by this name.
   Q_PROPERTY(int ItemHeight READ itemHeight WRITE setItemHeight)
 
  public:

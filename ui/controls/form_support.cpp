@@ -5,17 +5,24 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QtGlobal>
 #include <cmath>
-
-#include "ui/controls/directory_list_box.h"
 
 // The resource initialiser is a global function; it is called from here so that
 // the pictures reach every program that links the window library.
 static void InitPictures() { Q_INIT_RESOURCE(vezuzada); }
 
 namespace vz {
+
+namespace {
+
+// The property by which a control that draws items of one height (the
+// directory list) offers that height.
+constexpr char kItemHeightProperty[] = "ItemHeight";
+
+}  // namespace
 
 void PrepareForms() {
   static const bool prepared = [] {
@@ -56,8 +63,9 @@ void ScaleControls(QWidget* container, double scale) {
     if (child->minimumHeight() > 0 && child->minimumHeight() == child->maximumHeight()) {
       child->setFixedHeight(Scaled(child->minimumHeight(), scale));
     }
-    if (auto* list = qobject_cast<DirectoryListBox*>(child)) {
-      list->setItemHeight(Scaled(list->itemHeight(), scale));
+    // A control with an item height (the directory list) has it scaled too.
+    if (const QVariant itemHeight = child->property(kItemHeightProperty); itemHeight.isValid()) {
+      child->setProperty(kItemHeightProperty, Scaled(itemHeight.toInt(), scale));
     }
     ScaleControls(child, scale);
   }

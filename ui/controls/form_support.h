@@ -22,8 +22,9 @@ double DesignScale(const QWidget* widget, int designDpi);
 int Scaled(int designPixels, double scale);
 
 /// Moves and resizes every control that `container` places itself (children
-/// of widgets without a layout, nested), and scales their fixed heights.
-/// Does nothing at scale 1.
+/// of widgets without a layout, nested), and scales their fixed heights and
+/// the item heights of those with an int property "ItemHeight". Does nothing
+/// at scale 1.
 void ScaleControls(QWidget* container, double scale);
 
 }  // namespace vz

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The decoded record of a font face, for the csv and jsonl rows: the columns
-// of the report as values, read by a reader that checks every offset and
-// length against its buffer and never reads outside it.
+// The columns of the csv and jsonl rows: the cell type, the fixed columns,
+// and the table of the extra tables' fields that drives both the columns
+// that --tables adds and the parsing of its list.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +51,29 @@ enum TableFieldSet : unsigned {
   kVheaFields = 1u << 5,
 };
 
+/// A field of an extra table: its column title and where and how it is read.
+struct TableField {
+  const char* title;
+  std::size_t offset;
+  std::uint8_t size;  // 2 or 4
+  enum : std::uint8_t { kUnsigned, kSigned, kFixed } form;
+  std::uint16_t minVersion;  // for OS/2: the table version that holds it
+};
+
+/// An extra table: its bit, the tag it is read from, the other name that
+/// --tables accepts for it, and its fields in column order.
+struct ExtraTable {
+  unsigned bit;
+  const char* tag;
+  const char* alias;  ///< nullptr when the lowercase tag is its only name
+  std::span<const TableField> fields;
+  /// The bytes from the table's start that hold all of its fields.
+  std::size_t Prefix() const;
+};
+
+/// The extra tables in column order.
+std::span<const ExtraTable> ExtraTables();
+
 /// Parses a comma-separated list of "head", "hhea", "vhea", "maxp", "post",
 /// "os2" (ASCII case ignored; "OS/2" also counts); false for an unknown or empty name.
 bool ParseTableList(std::string_view list, unsigned* tables);
@@ -60,57 +83,13 @@ inline constexpr std::size_t kNameColumn = 0;  ///< "Nom Fichier"
 inline constexpr std::size_t kSizeColumn = 1;  ///< "Taille"
 inline constexpr std::size_t kDateColumn = 2;  ///< "Date"
 inline constexpr std::size_t kFirstFontColumn = 3;
+inline constexpr std::size_t kFirstOS2Column = kFirstFontColumn + 4;
 inline constexpr std::size_t kPathColumn = 49;   ///< "Chemin"
 inline constexpr std::size_t kIndexColumn = 50;  ///< "Index"
 
 /// The titles of a row: the report's 49, "Chemin", "Index", the fields of
 /// `tables` ("head.unitsPerEm"...), "Erreur" last.
 std::vector<std::string> RecordColumns(unsigned tables);
-
-/// Where a font file's bytes come from.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual std::uint64_t Size() const = 0;
-  /// Reads n bytes at `offset` into dst; offset + n never exceeds Size().
-  /// Returns 0, or the error code (IoCodeFromErrno) of a failed read.
-  virtual int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) = 0;
-};
-
-/// Bytes already in memory.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  std::uint64_t Size() const override { return bytes_.size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
-
- private:
-  std::string_view bytes_;
-};
-
-/// An open regular file, read with pread(); its first bytes are read once
-/// and kept, since a font's directory and most of its small tables lie there.
-class FileSource : public ByteSource {
- public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  std::uint64_t Size() const override { return size_; }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
-
- private:
-  int fd_;
-  std::uint64_t size_;
-  std::string head_;
-  bool headRead_ = false;
-};
-
-/// Reads the faces of one font file into `row`: once for a font, once per
-/// member for a collection ("ttcf", its member's number in "Index"). Each
-/// face fills the font columns (naming, OS/2, Index, table fields, Erreur;
-/// the file columns are the caller's) and then `emit` runs; a false from
-/// `emit` ends the reading. The work is bounded by the file's size whatever
-/// it says. Returns false when `emit` did.
-bool ReadFaces(ByteSource& source, unsigned tables, std::vector<Cell>& row,
-               const std::function<bool()>& emit);
 
 /// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
 /// or "Erreur : <detail>" for code 0, a fault of the file that no read met.

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// Where the record reader takes a font file's bytes from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+/// Where a font file's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t Size() const = 0;
+  /// Reads n bytes at `offset` into dst; offset + n never exceeds Size().
+  /// Returns 0, or the error code (IoCodeFromErrno) of a failed read.
+  virtual int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) = 0;
+};
+
+/// Bytes already in memory.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+/// An open regular file, read with pread(); its first bytes are read once
+/// and kept, since a font's directory and most of its small tables lie there.
+class FileSource : public ByteSource {
+ public:
+  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+  std::string head_;
+  bool headRead_ = false;
+};
+
+}  // namespace vz

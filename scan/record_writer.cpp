@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "scan/record_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "scan/byte_source.h"
+#include "scan/face_reader.h"
+#include "scan/name_text.h"
+#include "scan/row_text.h"
+
+namespace vz {
+namespace {
+
+/// Rows are written out once about this many bytes wait.
+constexpr std::size_t kWriteLimit = 64 * 1024;
+
+}  // namespace
+
+RecordWriter::RecordWriter(PendingIoError& io, Format format, unsigned tables, WriteFunction write)
+    : io_(io),
+      format_(format),
+      tables_(tables),
+      write_(std::move(write)),
+      columns_(RecordColumns(tables)),
+      row_(columns_.size()) {}
+
+RecordWriter::~RecordWriter() {
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+}
+
+bool RecordWriter::Create(const std::string& name, const std::function<bool()>& askReplace) {
+  const OpenedReport opened = OpenReport(name, askReplace);
+  if (opened.declined) return false;
+  fd_ = opened.fd;
+  if (fd_ < 0) {
+    createErrno_ = opened.error;
+    io_.SetErrno(createErrno_, IoFile::kReport);
+    return true;
+  }
+  ownsFd_ = true;
+  return true;
+}
+
+void RecordWriter::Adopt(int fd) {
+  fd_ = fd;
+  ownsFd_ = false;
+}
+
+bool RecordWriter::Begin(const std::string& /*directory*/) {
+  if (fd_ < 0) return false;  // not created: the failure is pending
+  if (format_ == Format::kCsv) AppendCsvHeader(out_, columns_);
+  return true;
+}
+
+bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) {
+  for (Cell& cell : row_) cell.SetNull();
+  const std::size_t slash = entry.name.rfind('/');
+  row_[kNameColumn].SetText(EscapeFileName(slash == std::string::npos
+                                               ? std::string_view(entry.name)
+                                               : std::string_view(entry.name).substr(slash + 1)));
+  row_[kPathColumn].SetText(EscapeFileName(entry.name));
+  if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
+  if (!opened.IsOpen()) {
+    row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
+    return EmitRow();
+  }
+  row_[kSizeColumn].SetInt(opened.status.st_size);
+  const int fd = std::exchange(opened.fd, -1);
+  FileSource source(fd, static_cast<std::uint64_t>(opened.status.st_size));
+  const bool more = ReadFaces(source, tables_, row_, [this] { return EmitRow(); });
+  ::close(fd);
+  return more;
+}
+
+bool RecordWriter::EmitRow() {
+  if (row_.back().kind != Cell::Kind::kNull) rowErrors_ = true;
+  if (format_ == Format::kCsv) {
+    AppendCsvRow(out_, row_);
+  } else {
+    AppendJsonRow(out_, columns_, row_);
+  }
+  return out_.size() < kWriteLimit || WriteOut();
+}
+
+bool RecordWriter::WriteOut() {
+  if (!out_.empty() && !WriteAll(fd_, out_.data(), out_.size(), write_)) {
+    io_.SetErrno(errno, IoFile::kReport);
+    return false;
+  }
+  out_.clear();
+  return true;
+}
+
+bool RecordWriter::Finish() {
+  const bool written = WriteOut();
+  if (fd_ >= 0 && ownsFd_ && ::close(fd_) != 0 && written) io_.SetErrno(errno, IoFile::kReport);
+  fd_ = -1;
+  return IoCheck(io_);
+}
+
+void RecordWriter::Abort() {
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace vz

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "scan/scan_driver.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "scan/report_file.h"
+
+namespace vz {
+namespace {
+
+/// The host hears of the progress after this many entries.
+constexpr std::size_t kProgressEvery = 64;
+
+}  // namespace
+
+bool ScanDriver::OpenOutput() {
+  if (request_.reportFd >= 0) {
+    host_.SetStatus(kStatusStart);
+    writer_.Adopt(request_.reportFd);
+    return true;
+  }
+  if (!writer_.Create(request_.reportName,
+                      [this] { return host_.AskReplace(kReplaceCaption, kReplaceText); })) {
+    return false;
+  }
+  host_.SetStatus(kStatusStart);
+  return true;
+}
+
+ScanResult ScanDriver::Run() {
+  if (!OpenOutput()) return {ScanResult::Outcome::kDeclined, 0, {}, {}};
+  if (!writer_.Begin(request_.directory)) return Stop({});
+  if (listing_.Open(request_.directory, request_.listing) != 0) {
+    io_.SetErrno(listing_.failedErrno(), IoFile::kDirectory);
+    return Stop(request_.directory);
+  }
+  const std::vector<ListedEntry>& entries = listing_.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
+    if (!Row(entries[i])) return Stop(entries[i].name);
+  }
+  if (!entries.empty()) host_.Progress(entries.size(), entries.size());
+  listing_.Release();
+  if (!writer_.Finish()) return Stop({});
+  host_.SetStatus(kStatusEnd);
+  ScanResult result;
+  result.rowErrors = writer_.rowErrors();
+  return result;
+}
+
+bool ScanDriver::Row(const ListedEntry& entry) {
+  std::string leaf;
+  const int folder = listing_.FolderOf(entry, &leaf);
+  OpenedEntry opened;
+  if (folder < 0) {
+    const int err = errno;
+    opened = {-1, {}, IoCodeFromErrno(err), err};
+  } else if (entry.error != 0) {
+    opened.code = entry.error;  // a subfolder of a recursive listing that could not be read
+  } else {
+    opened = opener_.Open(folder, leaf.c_str(), entry.kind);
+  }
+  std::time_t date = 0;
+  bool dated = false;
+  if (opened.IsOpen()) {
+    date = opened.status.st_mtime;
+    dated = true;
+  } else if (folder >= 0) {
+    dated = EntryDate(folder, leaf.c_str(), &date);  // an entry gone since it was listed has none
+  }
+  const bool more = writer_.Entry(entry, opened, dated ? &date : nullptr);
+  if (opened.IsOpen()) ::close(opened.fd);
+  return more;
+}
+
+ScanResult ScanDriver::Stop(std::string entry) {
+  int err = io_.systemErrno();
+  IoFile file = io_.file();
+  int code = io_.Take();
+  if (const int refused = writer_.refusedErrno(); refused != 0) {
+    err = refused;  // the output's own failure outweighs whatever failed after it
+    file = IoFile::kReport;
+    code = IoCodeFromErrno(refused);
+  }
+  listing_.Release();
+  writer_.Abort();  // the report keeps every cell appended so far
+  io_.Take();
+  if (err == EPIPE && file == IoFile::kReport && request_.reportFd >= 0) {
+    return {ScanResult::Outcome::kBrokenPipe, code, std::move(entry), {}};
+  }
+  host_.ShowStop(IoMessage(code));
+  return {ScanResult::Outcome::kStopped, code, std::move(entry), Reason(code, err, file)};
+}
+
+std::string ScanDriver::Reason(int code, int err, IoFile file) const {
+  const std::string output = request_.reportFd >= 0 ? "sortie standard" : request_.reportName;
+  if (writer_.createErrno() != 0 && (code == kIoNotOpen || file == IoFile::kReport)) {
+    return "rapport « " + output + " » non créé : " + std::strerror(writer_.createErrno());
+  }
+  if (err == 0) return {};
+  switch (file) {
+    case IoFile::kReport:
+      return "rapport « " + output + " » : " + std::strerror(err);
+    case IoFile::kDirectory:
+      return "répertoire illisible : " + std::string(std::strerror(err));
+    case IoFile::kFont:
+    case IoFile::kNone:
+      break;
+  }
+  return std::strerror(err);
+}
+
+}  // namespace vz
