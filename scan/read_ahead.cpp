@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -54,27 +53,6 @@ ssize_t HintCalls::ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_
   return got;
 }
 
-int OpenRegularAt(int dirFd, const char* name, bool knownRegular) {
-  struct stat st;
-  // Devices and FIFOs are never opened, so that none of them can hang the scan.
-  if (!knownRegular) {
-    if (::fstatat(dirFd, name, &st, 0) != 0) return -1;
-    if (!S_ISREG(st.st_mode)) {
-      errno = 0;
-      return -1;
-    }
-  }
-  const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // swapped since it was looked at
-    const int err = S_ISREG(st.st_mode) ? errno : 0;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  return fd;
-}
-
 ReadAhead::ReadAhead(std::size_t count, AheadOpener open, ReadAheadPlan plan, std::size_t depth,
                      HintCalls* calls)
     : count_(count),
@@ -98,8 +76,8 @@ std::size_t ReadAhead::DepthForLimit() {
   return static_cast<std::size_t>(std::min<rlim_t>(kMaxDepth, room / 4));
 }
 
-int ReadAhead::Take(std::size_t k) {
-  if (depth_ == 0 || k >= count_ || k < taken_) return -1;
+OpenedEntry ReadAhead::Take(std::size_t k) {
+  if (depth_ == 0 || k >= count_ || k < taken_) return {};
   for (std::size_t j = taken_; j < k && j < next_; ++j) Close(SlotOf(j));
   taken_ = k + 1;
   next_ = std::max(next_, k);
@@ -110,23 +88,22 @@ int ReadAhead::Take(std::size_t k) {
     // tells that the later ones are not either.
     if (slot.pending > 0 && !HintArrived(slot)) break;
   }
-  if (k >= next_) return -1;  // the depth shrank to nothing
+  if (k >= next_) return {};  // the depth shrank to nothing
   Slot& slot = SlotOf(k);
   slot.pending = 0;
-  return std::exchange(slot.fd, -1);
+  return std::exchange(slot.opened, {});
 }
 
 void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   Slot& slot = SlotOf(j);
   Close(slot);
-  errno = 0;
-  const int fd = open_(j);
-  if (fd < 0) {
+  slot.opened = open_(j);
+  if (!slot.opened.IsOpen()) {
     // Out of descriptors: hold half as many, and leave the rest to the scan.
-    if (errno == EMFILE || errno == ENFILE) Shrink(k, (j - k) / 2);
+    if (slot.opened.err == EMFILE || slot.opened.err == ENFILE) Shrink(k, (j - k) / 2);
     return;
   }
-  slot.fd = fd;
+  const int fd = slot.opened.fd;
   // A head already in memory tells of a file read before: on a warm folder
   // hints cost more than they bring.
   if (calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0) return;
@@ -142,7 +119,7 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
 bool ReadAhead::HintArrived(Slot& slot) {
   while (slot.pending > 0) {
     const std::uint32_t at = slot.directories[0];
-    const ssize_t got = calls_->ReadIfInMemory(slot.fd, head_.data(), head_.size(), at);
+    const ssize_t got = calls_->ReadIfInMemory(slot.opened.fd, head_.data(), head_.size(), at);
     if (got < 0 && errno == EAGAIN) return false;
     std::copy(slot.directories.begin() + 1, slot.directories.begin() + slot.pending,
               slot.directories.begin());
@@ -162,7 +139,7 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
       const std::uint32_t member = BigEndian32(bytes + 12 + 4 * i);
       if (member == 0) continue;  // the collection's own header: no member starts there
       slot.directories[slot.pending++] = member;
-      calls_->WillNeed(slot.fd, member, kHeadSize);
+      calls_->WillNeed(slot.opened.fd, member, kHeadSize);
     }
     return;
   }
@@ -179,13 +156,13 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
     if (length == 0) continue;
     // Bytes that came in with this head need no hint.
     if (offset >= at && offset - at <= have && length <= have - (offset - at)) continue;
-    calls_->WillNeed(slot.fd, offset, length);
+    calls_->WillNeed(slot.opened.fd, offset, length);
   }
 }
 
 void ReadAhead::Close(Slot& slot) {
-  if (slot.fd >= 0) ::close(slot.fd);
-  slot.fd = -1;
+  if (slot.opened.IsOpen()) ::close(slot.opened.fd);
+  slot.opened = {};
   slot.pending = 0;
 }
 

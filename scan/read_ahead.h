@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scan/be_field.h"
+#include "scan/entry_open.h"
 
 namespace vz {
 
@@ -44,16 +45,9 @@ class HintCalls {
   virtual ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset);
 };
 
-/// Opens entry k as the scan opens an entry (OpenRegularAt): its descriptor,
-/// or -1 with errno.
-using AheadOpener = std::function<int(std::size_t k)>;
-
-/// Opens `name`, relative to the directory `dirFd`, as a scan opens an entry:
-/// a name not known to be a regular file is looked at first, and only a
-/// regular file, once symbolic links are followed, is opened (O_RDONLY,
-/// O_CLOEXEC, O_NONBLOCK, O_NOCTTY) and kept. Returns the descriptor, or -1
-/// with errno (0 for an entry that is not a regular file).
-int OpenRegularAt(int dirFd, const char* name, bool knownRegular);
+/// Opens entry k as the scan opens an entry (EntryOpener): never anything
+/// but a regular file.
+using AheadOpener = std::function<OpenedEntry(std::size_t k)>;
 
 /// Holds the descriptors of the entries that come next, each opened once
 /// and handed to the reader as the descriptor of its entry, and hints their
@@ -77,11 +71,11 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  /// Entry k's descriptor, opened ahead, which the caller now owns; or -1,
-  /// and the caller opens the entry itself. First opens the entries up to
+  /// Entry k as it was opened ahead, its descriptor now the caller's; or,
+  /// not open, and the caller opens the entry itself. First opens the entries up to
   /// k + depth and hints those whose directory has come in. Entries are
   /// taken in increasing order; the ones passed over are closed.
-  int Take(std::size_t k);
+  OpenedEntry Take(std::size_t k);
 
   /// How many entries are opened ahead at most; it shrinks when an open
   /// finds the process out of descriptors.
@@ -96,7 +90,7 @@ class ReadAhead {
   static constexpr std::size_t kMaxDirectories = 8;
 
   struct Slot {
-    int fd = -1;
+    OpenedEntry opened;
     /// Offsets of directories hinted whose bytes had not come in.
     std::array<std::uint32_t, kMaxDirectories> directories{};
     std::size_t pending = 0;

@@ -80,9 +80,11 @@ class Folder {
     names_.push_back(name);
   }
   AheadOpener Opener() const {
-    return [this](std::size_t k) { return OpenRegularAt(fd_, names_[k].c_str(), false); };
+    return [this](std::size_t k) { return Open(k); };
   }
-  int fd() const { return fd_; }
+  OpenedEntry Open(std::size_t k) const {
+    return EntryOpener().Open(fd_, names_[k].c_str(), EntryKind::kUnknown);
+  }
   const std::string& path() const { return dir_.path(); }
   const std::vector<std::string>& names() const { return names_; }
   ino_t Inode(std::size_t k) const {
@@ -116,7 +118,7 @@ TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
     {
       ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), depth);
       for (std::size_t k = 0; k < folder.names().size(); ++k) {
-        const int fd = ahead.Take(k);
+        const int fd = ahead.Take(k).fd;
         ASSERT_GE(fd, 0);
         EXPECT_EQ(folder.Inode(k), InodeOf(fd));
         most = std::max(most, OpenDescriptors());
@@ -135,13 +137,13 @@ TEST(ReadAhead, ClosesTheEntriesPassedOver) {
   const std::size_t before = OpenDescriptors();
   ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 4);
   for (std::size_t k = 0; k < folder.names().size(); k += 3) {
-    const int fd = ahead.Take(k);
+    const int fd = ahead.Take(k).fd;
     ASSERT_GE(fd, 0);
     EXPECT_EQ(folder.Inode(k), InodeOf(fd));
     EXPECT_LE(OpenDescriptors(), before + 4 + 1);
     ::close(fd);
   }
-  EXPECT_EQ(-1, ahead.Take(0));  // an entry already gone by
+  EXPECT_FALSE(ahead.Take(0).IsOpen());  // an entry already gone by
 }
 
 /// Runs `body` in a child process under an open-file limit of 16; its exit
@@ -164,8 +166,8 @@ int UnderLowLimit(Body body) {
 /// Every entry opened ahead or, failing that, by the caller, and read.
 int ReadEvery(const Folder& folder, ReadAhead& ahead) {
   for (std::size_t k = 0; k < folder.names().size(); ++k) {
-    int fd = ahead.Take(k);
-    if (fd < 0) fd = OpenRegularAt(folder.fd(), folder.names()[k].c_str(), false);
+    int fd = ahead.Take(k).fd;
+    if (fd < 0) fd = folder.Open(k).fd;
     if (fd < 0) return 3;
     char tag[4];
     if (::pread(fd, tag, sizeof tag, 0) != 4) return 4;
@@ -224,7 +226,7 @@ TEST(ReadAhead, OpensNothingButRegularFiles) {
   {
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 8);
     for (std::size_t k = 0; k < folder.names().size(); ++k) {
-      const int fd = ahead.Take(k);
+      const int fd = ahead.Take(k).fd;
       if (fd < 0) continue;
       handed.push_back(folder.names()[k]);
       ::close(fd);
@@ -359,7 +361,7 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
   FakeDisk disk;
   ReadAhead ahead(folder.names().size(), folder.Opener(), plan, 2, &disk);
 
-  const int fd0 = ahead.Take(0);
+  const int fd0 = ahead.Take(0).fd;
   ASSERT_GE(fd0, 0);
   ::close(fd0);
   const ino_t file = folder.Inode(2);
@@ -368,13 +370,13 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
   EXPECT_EQ(head, disk.HintsOf(file));
 
   disk.inMemory = true;
-  const int fd1 = ahead.Take(1);
+  const int fd1 = ahead.Take(1).fd;
   ASSERT_GE(fd1, 0);
   ::close(fd1);
   std::vector<FakeDisk::Hint> want = head;
   for (const Range& r : c.tables) want.push_back({file, r.offset, r.length});
   EXPECT_EQ(want, disk.HintsOf(file));
-  const int fd2 = ahead.Take(2);
+  const int fd2 = ahead.Take(2).fd;
   EXPECT_EQ(file, InodeOf(fd2));
   ::close(fd2);
 }
@@ -388,7 +390,7 @@ TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
   FakeDisk disk;
   disk.inMemory = true;
   ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
-  for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k));
+  for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
   EXPECT_TRUE(disk.hints.empty());
 }
 
