@@ -80,8 +80,15 @@ OpenedEntry ReadAhead::Take(std::size_t k) {
   if (depth_ == 0 || k >= count_ || k < taken_) return {};
   for (std::size_t j = taken_; j < k && j < next_; ++j) Close(SlotOf(j));
   taken_ = k + 1;
-  next_ = std::max(next_, k);
-  while (next_ < count_ && next_ <= k + depth_) OpenAhead(k, next_++);
+  if (inMemory_ >= kWarmAfter) {
+    // A warm folder: its entries are left to the reader, but for one in
+    // kProbeEvery, opened ahead to tell when the folder turns cold.
+    next_ = std::max(next_, k + 1);
+    if (k % kProbeEvery == 0 && next_ == k + 1 && next_ < count_) OpenAhead(k, next_++);
+  } else {
+    next_ = std::max(next_, k);
+    while (next_ < count_ && next_ <= k + depth_) OpenAhead(k, next_++);
+  }
   for (std::size_t j = k + 1; j < next_; ++j) {
     Slot& slot = SlotOf(j);
     // The heads come in about in the order they were hinted: one not in yet
@@ -106,7 +113,11 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   const int fd = slot.opened.fd;
   // A head already in memory tells of a file read before: on a warm folder
   // hints cost more than they bring.
-  if (calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0) return;
+  if (calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0) {
+    ++inMemory_;
+    return;
+  }
+  inMemory_ = 0;
   // Where a read cannot be told not to wait, the directory stays unknown.
   const bool waits = errno == EAGAIN;
   calls_->WillNeed(fd, 0, kHeadSize);

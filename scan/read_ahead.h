@@ -61,6 +61,13 @@ class ReadAhead {
   static constexpr std::size_t kMaxDepth = 32;
   /// Bytes of a file's head hinted and looked at: its table directory.
   static constexpr std::size_t kHeadSize = 4096;
+  /// After this many heads in a row found in memory when opened, the folder
+  /// is taken as warm: its entries are left to the reader, as an open ahead
+  /// and the look at its head would cost more than they bring...
+  static constexpr std::size_t kWarmAfter = 16;
+  /// ...but for one entry in this many, opened ahead as before, whose head
+  /// not in memory turns the hints back on.
+  static constexpr std::size_t kProbeEvery = 32;
 
   /// Entries 0 to count - 1, opened by `open`; at most `depth` of them open
   /// ahead of the one being read (0: no hint at all). `calls` defaults to the
@@ -72,7 +79,8 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   /// Entry k as it was opened ahead, its descriptor now the caller's; or,
-  /// not open, and the caller opens the entry itself. First opens the entries up to
+  /// not open, and the caller opens the entry itself (also every entry of a
+  /// warm folder but the probes). First opens the entries up to
   /// k + depth and hints those whose directory has come in. Entries are
   /// taken in increasing order; the ones passed over are closed.
   OpenedEntry Take(std::size_t k);
@@ -113,9 +121,10 @@ class ReadAhead {
   ReadAheadPlan plan_;
   std::size_t depth_;
   HintCalls* calls_;
-  std::vector<Slot> slots_;  ///< entry k in slot k % (depth + 1)
-  std::size_t next_ = 0;     ///< the next entry to open ahead
-  std::size_t taken_ = 0;    ///< the next entry expected
+  std::vector<Slot> slots_;   ///< entry k in slot k % (depth + 1)
+  std::size_t next_ = 0;      ///< the next entry to open ahead
+  std::size_t taken_ = 0;     ///< the next entry expected
+  std::size_t inMemory_ = 0;  ///< heads found in memory in a row when opened
   std::array<std::uint8_t, kHeadSize> head_{};
 };
 

@@ -108,6 +108,36 @@ Folder& Fonts(Folder& folder, std::size_t count) {
   return folder;
 }
 
+/// A disk on which nothing is in memory until a test says so; it records the
+/// hints given.
+class FakeDisk : public HintCalls {
+ public:
+  struct Hint {
+    ino_t file;
+    std::uint64_t offset, length;
+    bool operator==(const Hint&) const = default;
+  };
+  void WillNeed(int fd, std::uint64_t offset, std::uint64_t length) override {
+    hints.push_back({InodeOf(fd), offset, length});
+  }
+  ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
+    if (!inMemory) {
+      errno = EAGAIN;
+      return -1;
+    }
+    return ::pread(fd, dst, n, static_cast<off_t>(offset));
+  }
+  std::vector<Hint> HintsOf(ino_t file) const {
+    std::vector<Hint> of;
+    std::copy_if(hints.begin(), hints.end(), std::back_inserter(of),
+                 [&](const Hint& h) { return h.file == file; });
+    return of;
+  }
+
+  bool inMemory = false;
+  std::vector<Hint> hints;
+};
+
 TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
   Folder folder;
   Fonts(folder, 60);
@@ -116,7 +146,8 @@ TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
     const std::size_t before = OpenDescriptors();
     std::size_t most = 0;
     {
-      ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), depth);
+      FakeDisk cold;
+      ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), depth, &cold);
       for (std::size_t k = 0; k < folder.names().size(); ++k) {
         const int fd = ahead.Take(k).fd;
         ASSERT_GE(fd, 0);
@@ -135,7 +166,8 @@ TEST(ReadAhead, ClosesTheEntriesPassedOver) {
   Folder folder;
   Fonts(folder, 20);
   const std::size_t before = OpenDescriptors();
-  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 4);
+  FakeDisk cold;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 4, &cold);
   for (std::size_t k = 0; k < folder.names().size(); k += 3) {
     const int fd = ahead.Take(k).fd;
     ASSERT_GE(fd, 0);
@@ -248,36 +280,6 @@ TEST(ReadAhead, OpensNothingButRegularFiles) {
   ::close(sock);
   EXPECT_EQ((std::set<std::string>{"a.ttf", "b.ttf"}), opened);
 }
-
-/// A disk on which nothing is in memory until a test says so; it records the
-/// hints given.
-class FakeDisk : public HintCalls {
- public:
-  struct Hint {
-    ino_t file;
-    std::uint64_t offset, length;
-    bool operator==(const Hint&) const = default;
-  };
-  void WillNeed(int fd, std::uint64_t offset, std::uint64_t length) override {
-    hints.push_back({InodeOf(fd), offset, length});
-  }
-  ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
-    if (!inMemory) {
-      errno = EAGAIN;
-      return -1;
-    }
-    return ::pread(fd, dst, n, static_cast<off_t>(offset));
-  }
-  std::vector<Hint> HintsOf(ino_t file) const {
-    std::vector<Hint> of;
-    std::copy_if(hints.begin(), hints.end(), std::back_inserter(of),
-                 [&](const Hint& h) { return h.file == file; });
-    return of;
-  }
-
-  bool inMemory = false;
-  std::vector<Hint> hints;
-};
 
 struct Range {
   std::uint64_t offset, length;
@@ -392,6 +394,44 @@ TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
   ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
   for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
   EXPECT_TRUE(disk.hints.empty());
+}
+
+// A warm folder is left to the reader but for its probes, until one finds a
+// head that is not in memory: the entries after it are opened ahead again.
+TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
+  Folder folder;
+  Fonts(folder, 200);
+  constexpr std::size_t kCold = 100, kDepth = 8;
+  FakeDisk disk;
+  disk.inMemory = true;
+  std::size_t opens = 0;
+  const AheadOpener opener = folder.Opener();
+  ReadAhead ahead(
+      folder.names().size(),
+      [&](std::size_t k) {
+        ++opens;
+        return opener(k);
+      },
+      ReportPlan(), kDepth, &disk);
+  std::vector<std::size_t> handed;
+  for (std::size_t k = 0; k < folder.names().size(); ++k) {
+    if (k == kCold) {
+      EXPECT_LE(opens, ReadAhead::kWarmAfter + kDepth + kCold / ReadAhead::kProbeEvery + 1);
+      disk.inMemory = false;
+    }
+    const OpenedEntry taken = ahead.Take(k);
+    if (!taken.IsOpen()) continue;
+    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd));
+    handed.push_back(k);
+    ::close(taken.fd);
+  }
+  // From the first probe after the change, every entry is handed.
+  const std::size_t probe =
+      (kCold + ReadAhead::kProbeEvery - 1) / ReadAhead::kProbeEvery * ReadAhead::kProbeEvery + 1;
+  const auto first = std::find(handed.begin(), handed.end(), probe);
+  ASSERT_NE(handed.end(), first);
+  EXPECT_EQ(folder.names().size() - probe, static_cast<std::size_t>(handed.end() - first));
+  EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
 }
 
 }  // namespace

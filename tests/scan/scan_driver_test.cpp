@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,18 @@ struct MixedFolder {
     EXPECT_EQ(0, ::symlink("/dev/zero", (fonts / "a/zero.ttf").c_str()));
     EXPECT_EQ(0, ::symlink("none", (fonts / "broken.ttf").c_str()));
   }
+  /// Drops the fonts' pages from the page cache where the system lets it, so
+  /// that the scan finds them cold and hints them.
+  void Cool() const {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(fonts.path())) {
+      if (!e.is_regular_file()) continue;
+      const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ::fdatasync(fd);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+  }
   ScanRequest Request(ScanRequest::Output output, const std::string& to) const {
     ScanRequest request;
     request.directory = fonts.path();
@@ -236,6 +249,7 @@ TEST(ScanDriver, DescriptorsOpenAtOnceStayWithinTheirBound) {
       most = std::max(most, OpenDescriptors());
       return ::openat(dirFd, name, flags);
     };
+    folder.Cool();
     const std::size_t before = OpenDescriptors();
     QuietHost host;
     ASSERT_EQ(ScanResult::Outcome::kFinished,
@@ -259,6 +273,7 @@ TEST(ScanDriver, ALowOpenFileLimitGivesTheSameOutput) {
     QuietHost host;
     ASSERT_EQ(ScanResult::Outcome::kFinished,
               RunScan(folder.Request(output, out / "free"), host).outcome);
+    folder.Cool();
     const pid_t pid = ::fork();
     if (pid == 0) {
       rlimit limit{};
