@@ -120,7 +120,7 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   inMemory_ = 0;
   // Where a read cannot be told not to wait, the directory stays unknown.
   const bool waits = errno == EAGAIN;
-  calls_->WillNeed(fd, 0, kHeadSize);
+  calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
   if (waits) {
     slot.directories[0] = 0;
     slot.pending = 1;
@@ -150,7 +150,7 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
       const std::uint32_t member = BigEndian32(bytes + 12 + 4 * i);
       if (member == 0) continue;  // the collection's own header: no member starts there
       slot.directories[slot.pending++] = member;
-      calls_->WillNeed(slot.opened.fd, member, kHeadSize);
+      calls_->WillNeed(slot.opened.fd, member, kHeadSize + plan_.window);
     }
     return;
   }
@@ -165,9 +165,12 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
     const std::uint64_t length = std::min<std::uint64_t>(
         BigEndian32(record + 12), std::memcmp(record, "name", 4) == 0 ? kNameHint : kTableHint);
     if (length == 0) continue;
-    // Bytes that came in with this head need no hint.
-    if (offset >= at && offset - at <= have && length <= have - (offset - at)) continue;
-    calls_->WillNeed(slot.opened.fd, offset, length);
+    // Read past its end by a window of the reader.
+    const std::uint64_t span = length + plan_.window;
+    // Bytes hinted with this head need no hint.
+    const std::uint64_t hinted = kHeadSize + plan_.window;
+    if (offset >= at && offset - at <= hinted && span <= hinted - (offset - at)) continue;
+    calls_->WillNeed(slot.opened.fd, offset, span);
   }
 }
 

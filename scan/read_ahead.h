@@ -26,6 +26,11 @@ struct ReadAheadPlan {
   /// then their tables, are hinted); false when only the offset table at the
   /// start of the file is read, as the report does.
   bool members = false;
+  /// The least that the reader reads at a time: each of its reads takes this
+  /// many bytes from where it starts, past the end of a table or of the
+  /// directory too (0 for a reader that reads what it needs). The hints
+  /// reach that far.
+  std::uint64_t window = 0;
 
   /// Adds a table by its tag ("name").
   ReadAheadPlan& Read(const char (&tag)[5]) {

@@ -296,6 +296,7 @@ struct HintCase {
   std::string font;
   bool members;
   std::vector<Range> tables;  ///< hinted once the directory is in, after its head
+  std::uint64_t window = 0;
 
   friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -308,6 +309,13 @@ std::vector<HintCase> HintCases() {
   cases.push_back(
       {"TablesPastTheHead", far.Bytes(), false, {{far.OffsetOf(1), 86}, {far.OffsetOf(3), 100}}});
   cases.push_back({"TablesInTheHead", SimpleFont(), false, {}});
+  // A reader that reads 4 KiB at a time reads that far past each table.
+  cases.push_back({"TablesPastTheHeadWithTheirWindows",
+                   far.Bytes(),
+                   false,
+                   {{far.OffsetOf(1), 86 + 4096}, {far.OffsetOf(3), 100 + 4096}},
+                   4096});
+  cases.push_back({"TablesInTheHeadWithTheirWindows", SimpleFont(), false, {}, 4096});
 
   SfntBuilder big;
   big.AddTable("name", NameOfLength(200000)).AddTable("OS/2", std::string(9000, 'o'));
@@ -360,6 +368,7 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
   folder.AddFont("case.ttf", c.font);
   ReadAheadPlan plan = ReportPlan();
   plan.members = c.members;
+  plan.window = c.window;
   FakeDisk disk;
   ReadAhead ahead(folder.names().size(), folder.Opener(), plan, 2, &disk);
 
@@ -368,7 +377,7 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
   ::close(fd0);
   const ino_t file = folder.Inode(2);
   // Opened cold: its head alone is hinted until it is in memory.
-  const std::vector<FakeDisk::Hint> head{{file, 0, ReadAhead::kHeadSize}};
+  const std::vector<FakeDisk::Hint> head{{file, 0, ReadAhead::kHeadSize + c.window}};
   EXPECT_EQ(head, disk.HintsOf(file));
 
   disk.inMemory = true;
