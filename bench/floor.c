@@ -3,7 +3,7 @@
  * bench_floor: the least work a font-folder scan can do, used by the benchmark
  * as the speed floor that vezuzada-scan is compared with.
  *
- *   bench_floor [--writeouts] DIRECTORY REPORT
+ *   bench_floor [--writeouts] [--hints K] DIRECTORY REPORT
  *
  * It lists DIRECTORY (every entry whose name ends in ".ttf", any case), opens
  * each file, takes its size and date with fstat, reads the offset table and
@@ -23,10 +23,21 @@
  * row, before each of the four naming strings and at the end: the write-outs
  * that vezuzada-scan's report makes, at their cost.
  *
+ * With --hints K the folder is listed first, and before each font is read the
+ * K entries after it are opened ahead (looked at first unless listed as
+ * regular files, opened only when they are regular files) and the kernel is
+ * told which of their bytes come next, as vezuzada-scan's read-ahead does:
+ * posix_fadvise(POSIX_FADV_WILLNEED) on the head of each file (its table
+ * directory); once a read that does not wait (preadv2 with RWF_NOWAIT) finds
+ * that head in memory, the directory is parsed and the 'name' and 'OS/2'
+ * ranges it locates are hinted too. A file whose head is in memory at the
+ * open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font is
+ * read the same way as without hints. K is 1 to 256.
+ *
  * Fonts are untrusted input: every offset and length read from a file is
  * checked against the file size and the bytes actually read.
  */
-#define _DEFAULT_SOURCE
+#define _GNU_SOURCE
 #define _FILE_OFFSET_BITS 64
 
 #include <dirent.h>
@@ -37,6 +48,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,6 +58,9 @@
 #define NAME_READ 65536u /* a 'name' table up to this size is read whole, in one call */
 #define MAX_STRING 1024u /* bytes of one name string read */
 #define OS2_BYTES 86u
+#define MAX_HINTS 256u        /* --hints K: at most this many entries ahead */
+#define NAME_HINT 65536u      /* bytes of a 'name' table hinted */
+#define SMALL_TABLE_HINT 512u /* bytes of 'OS/2' hinted */
 
 /* ---- output buffer ---- */
 
@@ -428,14 +443,171 @@ static int has_ttf_suffix(const char *name, size_t len) {
   return s[0] == '.' && (s[1] | 0x20) == 't' && (s[2] | 0x20) == 't' && (s[3] | 0x20) == 'f';
 }
 
+/* ---- read-ahead hints (--hints K) ---- */
+
+struct listed {
+  char *name;
+  size_t len;
+  unsigned char type; /* d_type */
+};
+
+struct ahead {
+  int fd;      /* opened ahead, or -1 */
+  int pending; /* the head was hinted; its directory is not known yet */
+};
+
+static unsigned hint_depth;
+static struct ahead ahead_slots[MAX_HINTS + 1]; /* entry k in slot k % (hint_depth + 1) */
+static size_t next_ahead;                       /* the next entry to open ahead */
+static unsigned char probe[HEAD_READ];
+
+static void will_need(int fd, uint64_t off, uint64_t len) {
+  posix_fadvise(fd, (off_t)off, (off_t)len, POSIX_FADV_WILLNEED);
+}
+
+/* Reads the head into `probe` if it is in memory, without waiting: the count read, or -1 with
+ * errno (EAGAIN: not in memory yet). */
+static ssize_t probe_head(int fd) {
+  struct iovec iov = {probe, sizeof probe};
+  ssize_t got;
+  do {
+    got = preadv2(fd, &iov, 1, 0, RWF_NOWAIT);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+/* Hints the 'name' and 'OS/2' ranges of the directory in the `have` bytes of `probe` that lie
+ * past them. */
+static void hint_tables(int fd, size_t have) {
+  if (have < 12) return;
+  size_t records = be16(probe + 4);
+  if (records > (have - 12) / 16) records = (have - 12) / 16;
+  for (size_t i = 0; i < records; ++i) {
+    const unsigned char *e = probe + 12 + 16 * i;
+    uint64_t cap;
+    if (memcmp(e, "name", 4) == 0)
+      cap = NAME_HINT;
+    else if (memcmp(e, "OS/2", 4) == 0)
+      cap = SMALL_TABLE_HINT;
+    else
+      continue;
+    uint64_t off = be32(e + 8), len = be32(e + 12);
+    if (len > cap) len = cap;
+    if (len == 0 || off + len <= have) continue; /* nothing, or in memory with the head */
+    will_need(fd, off, len);
+  }
+}
+
+static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
+  slot->fd = -1;
+  slot->pending = 0;
+  struct stat st;
+  /* Only regular files are opened, once links are followed: others are looked at first. */
+  if (e->type != DT_REG && (fstatat(dfd, e->name, &st, 0) != 0 || !S_ISREG(st.st_mode))) return;
+  int fd = openat(dfd, e->name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return;
+  }
+  slot->fd = fd;
+  /* A head already in memory tells of a file read before: no hint (they cost more than they
+   * bring to a warm folder). */
+  if (probe_head(fd) < 0 && errno == EAGAIN) {
+    will_need(fd, 0, HEAD_READ);
+    slot->pending = 1;
+  }
+}
+
+/* The descriptor of entry k, opened ahead, or -1; opens and hints the entries up to k + K and
+ * hints the tables of those whose directory arrived, nearest first. */
+static int take_entry(int dfd, const struct listed *list, size_t count, size_t k) {
+  while (next_ahead < count && next_ahead <= k + hint_depth) {
+    open_ahead(dfd, &list[next_ahead], &ahead_slots[next_ahead % (hint_depth + 1)]);
+    ++next_ahead;
+  }
+  for (size_t j = k + 1; j < next_ahead; ++j) {
+    struct ahead *s = &ahead_slots[j % (hint_depth + 1)];
+    if (!s->pending) continue;
+    ssize_t got = probe_head(s->fd);
+    if (got < 0 && errno == EAGAIN) break; /* the later ones were hinted later */
+    s->pending = 0;
+    if (got > 0) hint_tables(s->fd, (size_t)got);
+  }
+  struct ahead *s = &ahead_slots[k % (hint_depth + 1)];
+  int fd = s->fd;
+  s->fd = -1;
+  return fd;
+}
+
+/* Lists the folder's fonts first, then reads them in that order with hints. */
+static void scan_with_hints(DIR *d) {
+  int dfd = dirfd(d);
+  struct listed *list = NULL;
+  size_t count = 0, cap = 0;
+  struct dirent *e;
+  while ((e = readdir(d)) != NULL) {
+    size_t len = strlen(e->d_name);
+    if (!has_ttf_suffix(e->d_name, len)) continue;
+    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
+    if (count == cap) {
+      cap = cap ? cap * 2 : 1024;
+      list = realloc(list, cap * sizeof *list);
+      if (!list) die("realloc");
+    }
+    list[count].name = strdup(e->d_name);
+    if (!list[count].name) die("strdup");
+    list[count].len = len;
+    list[count].type = e->d_type;
+    ++count;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    int fd = take_entry(dfd, list, count, k);
+    if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) == 0) {
+        struct font f;
+        memset(&f, 0, sizeof f);
+        f.size = (uint64_t)st.st_size;
+        f.mtime = st.st_mtime;
+        read_font(fd, &f);
+        put_row(list[k].name, list[k].len, &f);
+        if (writeouts) {
+          small_drain();
+        } else if (out_len >= FLUSH_AT) {
+          flush_out();
+        }
+      }
+      close(fd);
+    }
+    free(list[k].name);
+  }
+  free(list);
+}
+
 int main(int argc, char **argv) {
-  if (argc == 4 && strcmp(argv[1], "--writeouts") == 0) {
-    writeouts = 1;
-    ++argv;
-    --argc;
+  const char *self = argv[0];
+  for (;;) {
+    if (argc >= 2 && strcmp(argv[1], "--writeouts") == 0) {
+      writeouts = 1;
+      ++argv;
+      --argc;
+    } else if (argc >= 3 && strcmp(argv[1], "--hints") == 0) {
+      char *end;
+      long k = strtol(argv[2], &end, 10);
+      if (*end != '\0' || k < 1 || k > (long)MAX_HINTS) {
+        fprintf(stderr, "%s: --hints takes 1 to %u\n", self, MAX_HINTS);
+        return 2;
+      }
+      hint_depth = (unsigned)k;
+      argv += 2;
+      argc -= 2;
+    } else {
+      break;
+    }
   }
   if (argc != 3) {
-    fprintf(stderr, "usage: %s [--writeouts] DIRECTORY REPORT\n", argv[0]);
+    fprintf(stderr, "usage: %s [--writeouts] [--hints K] DIRECTORY REPORT\n", self);
     return 2;
   }
   const char *dir = argv[1];
@@ -454,7 +626,8 @@ int main(int argc, char **argv) {
   put_ch('\n');
 
   struct dirent *e;
-  while ((e = readdir(d)) != NULL) {
+  if (hint_depth) scan_with_hints(d);
+  while (!hint_depth && (e = readdir(d)) != NULL) {
     size_t len = strlen(e->d_name);
     if (!has_ttf_suffix(e->d_name, len)) continue;
     if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;

@@ -59,6 +59,9 @@ def prepare_dir(directory):
 
 
 def link_or_copy(src, dst, state):
+    if state.get("distinct"):
+        shutil.copyfile(src, dst)  # hard links would share their pages
+        return
     if not state.get("copy"):
         try:
             os.link(src, dst)
@@ -71,18 +74,31 @@ def link_or_copy(src, dst, state):
     shutil.copy2(src, dst)
 
 
-def ensure_corpus(directory, count):
+def all_distinct(directory):
+    """True when no two fonts of the folder are the same file."""
+    seen = set()
+    for n in ttf_names(directory):
+        st = os.stat(os.path.join(directory, n))
+        if st.st_nlink != 1 or (st.st_dev, st.st_ino) in seen:
+            return False
+        seen.add((st.st_dev, st.st_ino))
+    return True
+
+
+def ensure_corpus(directory, count, distinct=False):
     if os.path.isdir(directory) and len(ttf_names(directory)) == count \
-            and os.path.exists(os.path.join(directory, MARKER)):
+            and os.path.exists(os.path.join(directory, MARKER)) \
+            and (not distinct or all_distinct(directory)):
         print("corpus: %s, %d fonts (reused)" % (directory, count), flush=True)
         return
     fonts = source_fonts()
     prepare_dir(directory)
-    state = {}
+    state = {"distinct": distinct}
     for i in range(count):
         src = fonts[i % len(fonts)]
         link_or_copy(src, os.path.join(directory, "%05d-%s" % (i, os.path.basename(src))), state)
-    print("corpus: %s, %d fonts made from the %d TTFs of %s" % (directory, count, len(fonts), ", ".join(FONT_PACKAGES)),
+    print("corpus: %s, %d fonts made from the %d TTFs of %s%s"
+          % (directory, count, len(fonts), ", ".join(FONT_PACKAGES), " (distinct copies)" if distinct else ""),
           flush=True)
 
 
@@ -145,6 +161,38 @@ def build_scan(build_dir):
     return os.path.join(build_dir, "cli", "vezuzada-scan")
 
 
+# ---- the cold mode ----
+
+def drop_caches():
+    """Writes the dirty pages out, then drops the clean ones, the names and the inodes."""
+    os.sync()
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
+
+
+def program_files(argv):
+    """The executable of a command and the shared libraries it loads."""
+    exe = shutil.which(argv[0]) or argv[0]
+    files = [exe]
+    out = subprocess.run(["ldd", exe], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        parts = line.split()
+        path = parts[2] if len(parts) >= 3 and parts[1] == "=>" else parts[0] if parts else ""
+        if path.startswith("/"):
+            files.append(path)
+    return files
+
+
+def read_files(paths):
+    for p in paths:
+        try:
+            with open(p, "rb") as f:
+                while f.read(1 << 20):
+                    pass
+        except OSError:
+            pass
+
+
 # ---- commands ----
 
 class Command:
@@ -153,11 +201,17 @@ class Command:
         self.wall, self.cpu = [], []
         self.failed = None
         self.out_bytes = None
+        self.cold = False
+        self.program = []
 
     def run(self, work):
         if os.path.exists(self.out):
             os.unlink(self.out)
-        err_path = os.path.join(work, self.name.split()[0] + ".stderr")
+        if self.cold:
+            # Cold fonts, warm program: the times are those of the fonts' reads.
+            drop_caches()
+            read_files(self.program)
+        err_path = os.path.join(work, self.name.replace("old ", "old-").split()[0] + ".stderr")
         with open(err_path, "wb") as err:
             t0 = time.perf_counter()
             p = subprocess.Popen(self.argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
@@ -179,6 +233,31 @@ class Command:
             with open(self.out, "rb") as f:
                 data = f.read()
             self.out_bytes = len(data)
+
+
+def make_cold_commands(args, floor, corpus, count, work):
+    """The rows of the cold mode: the scan, the floor with and without the hints, the old scan."""
+    cmds = []
+    for label, scan in (("", args.scan), ("old ", args.old_scan)):
+        if scan is None:
+            continue
+        if not os.access(scan, os.X_OK):
+            note("%svezuzada-scan skipped: %s is missing" % (label, scan))
+            continue
+        tag = label.strip().replace(" ", "-") + ("-" if label else "")
+        out = os.path.join(work, tag + "vezuzada.txt")
+        cmds.append(Command(label + "vezuzada-scan", [scan, "--yes", "-o", out, corpus], corpus, count, out))
+        out = os.path.join(work, tag + "vezuzada.csv")
+        cmds.append(Command(label + "vezuzada-scan-csv", [scan, "--format", "csv", "--yes", "-o", out, corpus],
+                            corpus, count, out))
+    out = os.path.join(work, "floor.txt")
+    cmds.append(Command("floor (C)", [floor, corpus, out], corpus, count, out))
+    out = os.path.join(work, "floor-hints.txt")
+    cmds.append(Command("floor, hints (C)", [floor, "--hints", str(args.hints), corpus, out], corpus, count, out))
+    for c in cmds:
+        c.cold = True
+        c.program = program_files(c.argv)
+    return cmds
 
 
 def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
@@ -278,44 +357,7 @@ def print_table(cmds, corpus, floor_cmd):
         print(line(r))
 
 
-def main():
-    ap = argparse.ArgumentParser(description="Fonts per second of vezuzada-scan, the floor and peers.")
-    ap.add_argument("--rounds", type=int, default=5, help="timed rounds (default 5)")
-    ap.add_argument("--corpus", default="/tmp/vezuzada-bench-corpus", help="corpus folder (default %(default)s)")
-    ap.add_argument("--count", type=int, default=10000, help="fonts in the corpus (default %(default)s)")
-    ap.add_argument("--scan", default=os.environ.get("VZ_SCAN", os.path.join(ROOT, "build", "cli", "vezuzada-scan")),
-                    help="vezuzada-scan to time (default $VZ_SCAN, else build/cli/vezuzada-scan)")
-    ap.add_argument("--build-scan", action="store_true",
-                    help="build vezuzada-scan (RelWithDebInfo) in build-bench/project and time that one")
-    ap.add_argument("--peer-subset", type=int, default=0, metavar="N",
-                    help="time fontTools, otfinfo and fc-scan over a fixed random subset of N fonts "
-                         "(default 0: the whole corpus)")
-    ap.add_argument("--work", default="/tmp/vezuzada-bench-out", help="folder for the reports written (default %(default)s)")
-    ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench", "floor"), help=argparse.SUPPRESS)
-    args = ap.parse_args()
-    if args.rounds < 1 or args.count < 1:
-        ap.error("--rounds and --count must be at least 1")
-    args.scan = os.path.abspath(args.scan)
-    corpus = os.path.abspath(args.corpus)
-    os.makedirs(args.work, exist_ok=True)
-
-    floor = build_floor(args.build_dir)
-    if args.build_scan:
-        args.scan = build_scan(os.path.join(ROOT, "build-bench", "project"))
-    print("vezuzada-scan: %s" % args.scan, flush=True)
-    ensure_corpus(corpus, args.count)
-    count = len(ttf_names(corpus))
-    peer_dir, peer_count = corpus, count
-    if 0 < args.peer_subset < count:
-        peer_dir = ensure_subset(corpus, args.peer_subset)
-        peer_count = args.peer_subset
-    warmed = warm(corpus) + (warm(peer_dir) if peer_dir != corpus else 0)
-    print("page cache warmed: %.0f MB read" % (warmed / 1e6), flush=True)
-
-    cmds = make_commands(args, floor, corpus, count, peer_dir, peer_count, args.work)
-    floor_cmd = next(c for c in cmds if c.name == "floor (C)")
-    writeouts_cmd = next(c for c in cmds if c.name.startswith("floor, 128"))
-
+def run_rounds(cmds, args):
     # A first, untimed run of each: it warms the programs themselves and checks that they work.
     for c in cmds:
         if not c.run(args.work):
@@ -339,6 +381,105 @@ def main():
         print("round %d/%d: %s" % (r + 1, args.rounds, ", ".join(times)), flush=True)
     print("load average after: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
 
+
+def median_ratio(a, b):
+    """Median time of a over median time of b; None when either has no figure."""
+    if a is None or b is None or a.failed or b.failed or not a.wall or not b.wall:
+        return None
+    return statistics.median(a.wall) / statistics.median(b.wall)
+
+
+def run_cold(args, floor, corpus):
+    ensure_corpus(corpus, args.count, distinct=True)
+    count = len(ttf_names(corpus))
+    print("old vezuzada-scan: %s" % (args.old_scan or "none (--old-scan)"), flush=True)
+    cmds = make_cold_commands(args, floor, corpus, count, args.work)
+    run_rounds(cmds, args)
+    by_name = {c.name: c for c in cmds}
+    hinted = by_name["floor, hints (C)"]
+    print_table(cmds, corpus, hinted)
+    print()
+    print("%d rounds, cold: the page cache dropped (sync; echo 3 > /proc/sys/vm/drop_caches) before each run, "
+          "then the program's executable and libraries read again; 'x floor' is against the floor with hints "
+          "(--hints %d)." % (args.rounds, args.hints))
+    lines = (
+        ("vezuzada-scan / floor with hints", "vezuzada-scan", "floor, hints (C)", "at most 1.30"),
+        ("vezuzada-scan --format csv / floor with hints", "vezuzada-scan-csv", "floor, hints (C)", "at most 1.30"),
+        ("old vezuzada-scan / vezuzada-scan", "old vezuzada-scan", "vezuzada-scan", "at least 1.80"),
+        ("old vezuzada-scan --format csv / vezuzada-scan --format csv", "old vezuzada-scan-csv",
+         "vezuzada-scan-csv", "at least 1.80"),
+        ("floor / floor with hints", "floor (C)", "floor, hints (C)", None),
+    )
+    for text, a, b, target in lines:
+        ratio = median_ratio(by_name.get(a), by_name.get(b))
+        if ratio is None:
+            print("%s, median times: not measured" % text)
+        else:
+            print("%s, median times: %.2f%s" % (text, ratio, " (target: %s)" % target if target else ""))
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Fonts per second of vezuzada-scan, the floor and peers.")
+    ap.add_argument("--rounds", type=int, default=5, help="timed rounds (default 5)")
+    ap.add_argument("--cold", action="store_true",
+                    help="cold mode (root only): the page cache dropped before each run, on distinct copies of "
+                         "the fonts; the scan, the floor with and without hints and --old-scan")
+    ap.add_argument("--corpus", default=None,
+                    help="corpus folder (default /tmp/vezuzada-bench-corpus, cold: /tmp/vezuzada-bench-cold)")
+    ap.add_argument("--count", type=int, default=None, help="fonts in the corpus (default 10000, cold: 2000)")
+    ap.add_argument("--old-scan", default=None, metavar="PATH",
+                    help="cold mode: another vezuzada-scan (an older build) timed side by side")
+    ap.add_argument("--hints", type=int, default=32, metavar="K",
+                    help="cold mode: entries opened ahead by the floor with hints (default %(default)s)")
+    ap.add_argument("--scan", default=os.environ.get("VZ_SCAN", os.path.join(ROOT, "build", "cli", "vezuzada-scan")),
+                    help="vezuzada-scan to time (default $VZ_SCAN, else build/cli/vezuzada-scan)")
+    ap.add_argument("--build-scan", action="store_true",
+                    help="build vezuzada-scan (RelWithDebInfo) in build-bench/project and time that one")
+    ap.add_argument("--peer-subset", type=int, default=0, metavar="N",
+                    help="time fontTools, otfinfo and fc-scan over a fixed random subset of N fonts "
+                         "(default 0: the whole corpus)")
+    ap.add_argument("--work", default="/tmp/vezuzada-bench-out", help="folder for the reports written (default %(default)s)")
+    ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench", "floor"), help=argparse.SUPPRESS)
+    args = ap.parse_args()
+    if args.corpus is None:
+        args.corpus = "/tmp/vezuzada-bench-cold" if args.cold else "/tmp/vezuzada-bench-corpus"
+    if args.count is None:
+        args.count = 2000 if args.cold else 10000
+    if args.rounds < 1 or args.count < 1:
+        ap.error("--rounds and --count must be at least 1")
+    if args.old_scan is not None and not args.cold:
+        ap.error("--old-scan goes with --cold")
+    if not 1 <= args.hints <= 256:
+        ap.error("--hints takes 1 to 256")
+    if args.cold and os.geteuid() != 0:
+        sys.exit("--cold drops the page cache (/proc/sys/vm/drop_caches): run it as root")
+    args.scan = os.path.abspath(args.scan)
+    if args.old_scan is not None:
+        args.old_scan = os.path.abspath(args.old_scan)
+    corpus = os.path.abspath(args.corpus)
+    os.makedirs(args.work, exist_ok=True)
+
+    floor = build_floor(args.build_dir)
+    if args.build_scan:
+        args.scan = build_scan(os.path.join(ROOT, "build-bench", "project"))
+    print("vezuzada-scan: %s" % args.scan, flush=True)
+    if args.cold:
+        return run_cold(args, floor, corpus)
+    ensure_corpus(corpus, args.count)
+    count = len(ttf_names(corpus))
+    peer_dir, peer_count = corpus, count
+    if 0 < args.peer_subset < count:
+        peer_dir = ensure_subset(corpus, args.peer_subset)
+        peer_count = args.peer_subset
+    warmed = warm(corpus) + (warm(peer_dir) if peer_dir != corpus else 0)
+    print("page cache warmed: %.0f MB read" % (warmed / 1e6), flush=True)
+
+    cmds = make_commands(args, floor, corpus, count, peer_dir, peer_count, args.work)
+    floor_cmd = next(c for c in cmds if c.name == "floor (C)")
+    writeouts_cmd = next(c for c in cmds if c.name.startswith("floor, 128"))
+
+    run_rounds(cmds, args)
     print_table(cmds, corpus, floor_cmd)
     print()
     print("%d rounds, the commands alternating round by round; times are wall-clock, process start included."

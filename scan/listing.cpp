@@ -278,6 +278,14 @@ int Listing::Open(const std::string& directory, const ListingOptions& options) {
 }
 
 int Listing::FolderOf(const ListedEntry& entry, std::string* leaf) {
+  return FolderIn(current_, entry, leaf);
+}
+
+int Listing::FolderAhead(const ListedEntry& entry, std::string* leaf) {
+  return FolderIn(ahead_, entry, leaf);
+}
+
+int Listing::FolderIn(HeldFolder& held, const ListedEntry& entry, std::string* leaf) {
   if (fd_ < 0) {
     errno = EBADF;
     return -1;
@@ -292,24 +300,30 @@ int Listing::FolderOf(const ListedEntry& entry, std::string* leaf) {
     return -1;
   }
   const std::string_view folder = std::string_view(entry.name).substr(0, slash);
-  if (folderFd_ < 0 || folder != folder_) {
+  if (held.fd < 0 || folder != held.path) {
     // Entries come in walk order: a folder below the last one opens from
     // there, any other from the listed directory.
     int base = fd_;
     std::string path(folder);
-    if (folderFd_ >= 0 && folder.size() > folder_.size() && folder[folder_.size()] == '/' &&
-        folder.substr(0, folder_.size()) == folder_) {
-      base = folderFd_;
-      path.erase(0, folder_.size() + 1);
+    if (held.fd >= 0 && folder.size() > held.path.size() && folder[held.path.size()] == '/' &&
+        folder.substr(0, held.path.size()) == held.path) {
+      base = held.fd;
+      path.erase(0, held.path.size() + 1);
     }
     const int fd = OpenBeneath(base, path);
     if (fd < 0) return -1;
-    if (folderFd_ >= 0) ::close(folderFd_);
-    folderFd_ = fd;
-    folder_.assign(folder);
+    held.Close();
+    held.fd = fd;
+    held.path.assign(folder);
   }
   leaf->assign(entry.name, slash + 1);
-  return folderFd_;
+  return held.fd;
+}
+
+void Listing::HeldFolder::Close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  path.clear();
 }
 
 int Listing::Fail(int err) {
@@ -318,9 +332,8 @@ int Listing::Fail(int err) {
 }
 
 void Listing::Release() {
-  if (folderFd_ >= 0) ::close(folderFd_);
-  folderFd_ = -1;
-  folder_.clear();
+  current_.Close();
+  ahead_.Close();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   failedErrno_ = 0;

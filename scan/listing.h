@@ -49,6 +49,9 @@ class Listing {
   /// follows it when it is a link. An entry whose whole name the system cannot
   /// take (PATH_MAX) gives ENAMETOOLONG, as opening it by that name would.
   int FolderOf(const ListedEntry& entry, std::string* leaf);
+  /// FolderOf() with a descriptor of its own, for opening entries ahead of
+  /// the one being read: neither call invalidates what the other gave.
+  int FolderAhead(const ListedEntry& entry, std::string* leaf);
   const std::vector<ListedEntry>& entries() const { return entries_; }
   void Release();
 
@@ -56,12 +59,19 @@ class Listing {
   /// Returns the code of `err` and keeps it.
   int Fail(int err);
 
+  /// A folder below the listed directory held open, and its path from there
+  /// without the trailing "/".
+  struct HeldFolder {
+    int fd = -1;
+    std::string path;
+    void Close();
+  };
+  int FolderIn(HeldFolder& held, const ListedEntry& entry, std::string* leaf);
+
   int fd_ = -1;
   int failedErrno_ = 0;
-  /// The last folder that FolderOf() opened (not the listed directory itself),
-  /// and its path from there without the trailing "/".
-  int folderFd_ = -1;
-  std::string folder_;
+  HeldFolder current_;  ///< the last folder that FolderOf() opened
+  HeldFolder ahead_;    ///< the last folder that FolderAhead() opened
   std::vector<ListedEntry> entries_;
 };
 

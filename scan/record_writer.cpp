@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "scan/byte_source.h"
@@ -75,6 +76,17 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   const bool more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
   ::close(fd);
   return more;
+}
+
+ReadAheadPlan RecordWriter::ReadPlan() const {
+  ReadAheadPlan plan = EntryWriter::ReadPlan();
+  for (const ExtraTable& table : ExtraTables()) {
+    if ((tables_ & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
+      plan.tables.push_back(Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}});
+    }
+  }
+  plan.members = true;  // every face of a collection
+  return plan;
 }
 
 bool RecordWriter::EmitRow() {

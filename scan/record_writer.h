@@ -31,6 +31,7 @@ class RecordWriter : public EntryWriter {
   bool Finish() override;
   void Abort() override;
   bool rowErrors() const override { return rowErrors_; }
+  ReadAheadPlan ReadPlan() const override;
 
  private:
   bool EmitRow();

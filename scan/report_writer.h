@@ -28,6 +28,12 @@ class ReportWriter : public EntryWriter {
   bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) override;
   bool Finish() override;
   void Abort() override;
+  /// The naming and OS/2 tables, each read through the font's windows.
+  ReadAheadPlan ReadPlan() const override {
+    ReadAheadPlan plan = EntryWriter::ReadPlan();
+    plan.window = FontFile::kWindowSize;
+    return plan;
+  }
 
  private:
   void AppendDate(const std::time_t* date);

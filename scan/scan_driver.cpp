@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scan/scan_driver.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,20 @@ namespace {
 
 /// The host hears of the progress after this many entries.
 constexpr std::size_t kProgressEvery = 64;
+
+/// Whether `name` in the folder `dirFd` still leads to the file of `*status`
+/// (an entry opened ahead of its turn): then `*status` becomes what it is now.
+/// An entry renamed over, removed or swapped meanwhile is opened again, so
+/// that its row says what it is at its turn.
+bool StillLeadsTo(int dirFd, const char* name, struct stat* status) {
+  struct stat now;
+  if (::fstatat(dirFd, name, &now, 0) != 0 || now.st_dev != status->st_dev ||
+      now.st_ino != status->st_ino) {
+    return false;
+  }
+  *status = now;
+  return true;
+}
 
 }  // namespace
 
@@ -39,9 +54,13 @@ ScanResult ScanDriver::Run() {
     return Stop(request_.directory);
   }
   const std::vector<ListedEntry>& entries = listing_.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
-    if (!Row(entries[i])) return Stop(entries[i].name);
+  {
+    ReadAhead ahead(
+        entries.size(), [this](std::size_t i) { return OpenAhead(i); }, writer_.ReadPlan());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
+      if (!Row(i, ahead)) return Stop(entries[i].name);
+    }
   }
   if (!entries.empty()) host_.Progress(entries.size(), entries.size());
   listing_.Release();
@@ -52,7 +71,8 @@ ScanResult ScanDriver::Run() {
   return result;
 }
 
-bool ScanDriver::Row(const ListedEntry& entry) {
+bool ScanDriver::Row(std::size_t i, ReadAhead& ahead) {
+  const ListedEntry& entry = listing_.entries()[i];
   std::string leaf;
   const int folder = listing_.FolderOf(entry, &leaf);
   OpenedEntry opened;
@@ -62,7 +82,12 @@ bool ScanDriver::Row(const ListedEntry& entry) {
   } else if (entry.error != 0) {
     opened.code = entry.error;  // a subfolder of a recursive listing that could not be read
   } else {
-    opened = opener_.Open(folder, leaf.c_str(), entry.kind);
+    opened = ahead.Take(i);
+    if (opened.IsOpen() && !StillLeadsTo(folder, leaf.c_str(), &opened.status)) {
+      ::close(opened.fd);
+      opened = {};
+    }
+    if (!opened.IsOpen()) opened = opener_.Open(folder, leaf.c_str(), entry.kind);
   }
   std::time_t date = 0;
   bool dated = false;
@@ -75,6 +100,18 @@ bool ScanDriver::Row(const ListedEntry& entry) {
   const bool more = writer_.Entry(entry, opened, dated ? &date : nullptr);
   if (opened.IsOpen()) ::close(opened.fd);
   return more;
+}
+
+OpenedEntry ScanDriver::OpenAhead(std::size_t i) {
+  const ListedEntry& entry = listing_.entries()[i];
+  if (entry.error != 0) return {};
+  std::string leaf;
+  const int folder = listing_.FolderAhead(entry, &leaf);
+  if (folder < 0) {
+    const int err = errno;
+    return {-1, {}, IoCodeFromErrno(err), err};
+  }
+  return opener_.Open(folder, leaf.c_str(), entry.kind);
 }
 
 ScanResult ScanDriver::Stop(std::string entry) {

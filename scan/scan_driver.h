@@ -11,6 +11,7 @@
 #include "scan/entry_open.h"
 #include "scan/io_error.h"
 #include "scan/listing.h"
+#include "scan/read_ahead.h"
 #include "scan/scan.h"
 
 namespace vz {
@@ -44,6 +45,8 @@ class EntryWriter {
   virtual int refusedErrno() const { return 0; }
   /// True once a row holds an "Erreur".
   virtual bool rowErrors() const { return false; }
+  /// What Entry() reads of a font past its head: the naming and OS/2 tables.
+  virtual ReadAheadPlan ReadPlan() const { return ReadAheadPlan().Read("name").Read("OS/2"); }
 };
 
 /// One scan: runs `writer` over the listing of `request`.
@@ -59,8 +62,11 @@ class ScanDriver {
   /// Asks before an existing output is replaced, then creates or adopts it;
   /// false when the answer is No.
   bool OpenOutput();
-  /// Opens one entry and hands it to the writer; false at a stop.
-  bool Row(const ListedEntry& entry);
+  /// Opens entry i, or takes it from `ahead`, and hands it to the writer;
+  /// false at a stop.
+  bool Row(std::size_t i, ReadAhead& ahead);
+  /// Opens entry i ahead of its turn, as Row() would open it.
+  OpenedEntry OpenAhead(std::size_t i);
   ScanResult Stop(std::string entry);
   std::string Reason(int code, int err, IoFile file) const;
 

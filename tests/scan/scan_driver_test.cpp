@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The scan driver under every output: which entries it opens, and the file
-// cells of the csv and jsonl rows.
+// The scan driver under every output: which entries it opens and how many at
+// once, and the file cells of the csv and jsonl rows.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,10 +16,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "scan/read_ahead.h"
+#include "scan/record_columns.h"
 #include "scan/scan.h"
 #include "scan/scan_seams.h"
 #include "tests/support/sfnt_builder.h"
@@ -165,6 +171,172 @@ TEST(ScanDriver, RecordFileCellsGiveTheNameBack) {
     const std::string rows = ReadFile(out / "rows");
     EXPECT_NE(std::string::npos, rows.find(c.name)) << rows;
     EXPECT_NE(std::string::npos, rows.find(c.path)) << rows;
+  }
+}
+
+/// Descriptors open in this process, the one that counts them excepted.
+std::size_t OpenDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) std::abort();
+  std::size_t count = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count - 1;
+}
+
+/// Fonts in the folder, in subfolders two deep and a collection, and entries
+/// that are not fonts or not files, listed through every subfolder.
+struct MixedFolder {
+  MixedFolder() {
+    for (const char* sub : {"a", "a/b", "c", "c/d"}) ::mkdir((fonts / sub).c_str(), 0755);
+    const char* folders[] = {"", "a/", "a/b/", "c/", "c/d/"};
+    for (int i = 0; i < 60; ++i) {
+      const std::string name = std::string(folders[i % 5]) + "f" + std::to_string(i) + ".ttf";
+      fonts.Write(name, SimpleFont("Family " + std::to_string(i)));
+      fontNames.push_back(name.substr(name.rfind('/') + 1));
+    }
+    SfntBuilder member;
+    member.AddTable("OS/2", Os2Table()).AddTable("name", NameTable({}));
+    fonts.Write("a/b/pair.ttf", Collection({member, member}));
+    fontNames.push_back("pair.ttf");
+    ::mkdir((fonts / "c/folder.ttf").c_str(), 0755);
+    EXPECT_EQ(0, ::symlink("/dev/zero", (fonts / "a/zero.ttf").c_str()));
+    EXPECT_EQ(0, ::symlink("none", (fonts / "broken.ttf").c_str()));
+  }
+  /// Drops the fonts' pages from the page cache where the system lets it, so
+  /// that the scan finds them cold and hints them.
+  void Cool() const {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(fonts.path())) {
+      if (!e.is_regular_file()) continue;
+      const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ::fdatasync(fd);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+  }
+  ScanRequest Request(ScanRequest::Output output, const std::string& to) const {
+    ScanRequest request;
+    request.directory = fonts.path();
+    request.reportName = to;
+    request.output = output;
+    request.listing.recursive = true;
+    request.tables =
+        kHeadFields | kHheaFields | kMaxpFields | kOs2Fields | kPostFields | kVheaFields;
+    return request;
+  }
+
+  TempDir fonts;
+  std::vector<std::string> fontNames;  ///< the leaf names of the regular files
+};
+
+// Opened ahead, at most a bounded number of entries are open at once: the
+// report, the listed folder, the folder of the entry read and the one of the
+// entries ahead, and the entries from the one read to the depth after it.
+// Each file is opened once, in the order of the listing.
+TEST(ScanDriver, DescriptorsOpenAtOnceStayWithinTheirBound) {
+  MixedFolder folder;
+  TempDir out;
+  for (ScanRequest::Output output : kOutputs) {
+    SCOPED_TRACE(OutputName(output));
+    std::vector<std::string> opened;
+    std::size_t most = 0;
+    ScanSeams seams;
+    seams.openEntry = [&](int dirFd, const char* name, int flags) {
+      opened.emplace_back(name);
+      most = std::max(most, OpenDescriptors());
+      return ::openat(dirFd, name, flags);
+    };
+    folder.Cool();
+    const std::size_t before = OpenDescriptors();
+    QuietHost host;
+    ASSERT_EQ(ScanResult::Outcome::kFinished,
+              RunScan(folder.Request(output, out / "rows"), host, seams).outcome);
+    EXPECT_EQ(before, OpenDescriptors());
+    EXPECT_LE(most, before + 4 + ReadAhead::kMaxDepth + 1);
+    std::vector<std::string> once = opened;
+    std::sort(once.begin(), once.end());
+    std::vector<std::string> files = folder.fontNames;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, once);
+  }
+}
+
+// A scan under an open-file limit of 16 writes the same bytes as one without.
+TEST(ScanDriver, ALowOpenFileLimitGivesTheSameOutput) {
+  MixedFolder folder;
+  TempDir out;
+  for (ScanRequest::Output output : kOutputs) {
+    SCOPED_TRACE(OutputName(output));
+    QuietHost host;
+    ASSERT_EQ(ScanResult::Outcome::kFinished,
+              RunScan(folder.Request(output, out / "free"), host).outcome);
+    folder.Cool();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = 16;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(98);
+      QuietHost childHost;
+      const ScanResult result = RunScan(folder.Request(output, out / "low"), childHost);
+      std::_Exit(result.outcome == ScanResult::Outcome::kFinished ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(ReadFile(out / "free"), ReadFile(out / "low"));
+  }
+}
+
+// An entry opened ahead of its turn, then renamed over or removed, is read
+// as it is at its turn: the same rows as when the change comes before any
+// open.
+TEST(ScanDriver, AnEntryChangedAfterItsOpenAheadIsReadAsItIsAtItsTurn) {
+  TempDir fonts, spare, out;
+  const timespec when[2] = {{1000000000, 0}, {1000000000, 0}};
+  const auto reset = [&] {
+    for (const char* name : {"a.ttf", "b.ttf", "c.ttf", "d.ttf", "e.ttf"}) {
+      ::utimensat(AT_FDCWD, fonts.Write(name, SimpleFont(name)).c_str(), when, 0);
+    }
+    ::utimensat(AT_FDCWD, spare.Write("new.ttf", SimpleFont("Renamed over")).c_str(), when, 0);
+  };
+  const auto change = [&] {
+    ::rename((spare / "new.ttf").c_str(), (fonts / "c.ttf").c_str());
+    ::unlink((fonts / "d.ttf").c_str());
+  };
+  for (ScanRequest::Output output : kOutputs) {
+    SCOPED_TRACE(OutputName(output));
+    std::string rows[2];
+    // First the change before the first open, then after that of d.ttf,
+    // which comes after c.ttf's and before their turns.
+    for (const char* after : {"", "d.ttf"}) {
+      reset();
+      bool changed = false;
+      ScanSeams seams;
+      seams.openEntry = [&](int dirFd, const char* name, int flags) {
+        if (!changed && *after == '\0') change(), changed = true;
+        const int fd = ::openat(dirFd, name, flags);
+        if (!changed && std::strcmp(name, after) == 0) change(), changed = true;
+        return fd;
+      };
+      ScanRequest request;
+      request.directory = fonts.path();
+      request.reportName = out / "rows";
+      request.output = output;
+      QuietHost host;
+      RunScan(request, host, seams);
+      EXPECT_TRUE(changed);
+      rows[*after == '\0' ? 0 : 1] = ReadFile(out / "rows");
+    }
+    // The report copies the naming strings' bytes as they are.
+    const std::string renamed =
+        output == ScanRequest::Output::kReport ? Utf16Be("Renamed over") : "Renamed over";
+    EXPECT_NE(std::string::npos, rows[0].find(renamed));
+    EXPECT_EQ(rows[0], rows[1]);
   }
 }
 

@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: MIT
+#include "scan/read_ahead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/sfnt_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace vz {
+namespace {
+
+using test::Collection;
+using test::NameEntry;
+using test::NameTable;
+using test::Os2Table;
+using test::SfntBuilder;
+using test::SimpleFont;
+using test::TempDir;
+using test::Utf16Be;
+
+/// Descriptors open in this process, the one that counts them excepted.
+std::size_t OpenDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) std::abort();
+  std::size_t count = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count - 1;
+}
+
+ino_t InodeOf(int fd) {
+  struct stat st {};
+  ::fstat(fd, &st);
+  return st.st_ino;
+}
+
+ReadAheadPlan ReportPlan() {
+  ReadAheadPlan plan;
+  plan.Read("name").Read("OS/2");
+  return plan;
+}
+
+/// A folder of entries and the opener of its entries, in the order added.
+class Folder {
+ public:
+  Folder() : fd_(::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Folder() { ::close(fd_); }
+
+  void AddFont(const std::string& name, const std::string& bytes) {
+    dir_.Write(name, bytes);
+    names_.push_back(name);
+  }
+  /// An entry made by `make`, given its path.
+  template <typename Make>
+  void Add(const std::string& name, Make make) {
+    make(dir_ / name);
+    names_.push_back(name);
+  }
+  AheadOpener Opener() const {
+    return [this](std::size_t k) { return Open(k); };
+  }
+  OpenedEntry Open(std::size_t k) const {
+    return EntryOpener().Open(fd_, names_[k].c_str(), EntryKind::kUnknown);
+  }
+  const std::string& path() const { return dir_.path(); }
+  const std::vector<std::string>& names() const { return names_; }
+  ino_t Inode(std::size_t k) const {
+    struct stat st {};
+    ::fstatat(fd_, names_[k].c_str(), &st, 0);
+    return st.st_ino;
+  }
+
+ private:
+  TempDir dir_;
+  int fd_;
+  std::vector<std::string> names_;
+};
+
+Folder& Fonts(Folder& folder, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%03zu.ttf", i);
+    folder.AddFont(name, SimpleFont());
+  }
+  return folder;
+}
+
+/// A disk on which nothing is in memory until a test says so; it records the
+/// hints given.
+class FakeDisk : public HintCalls {
+ public:
+  struct Hint {
+    ino_t file;
+    std::uint64_t offset, length;
+    bool operator==(const Hint&) const = default;
+  };
+  void WillNeed(int fd, std::uint64_t offset, std::uint64_t length) override {
+    hints.push_back({InodeOf(fd), offset, length});
+  }
+  ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
+    if (!inMemory) {
+      errno = EAGAIN;
+      return -1;
+    }
+    return ::pread(fd, dst, n, static_cast<off_t>(offset));
+  }
+  std::vector<Hint> HintsOf(ino_t file) const {
+    std::vector<Hint> of;
+    std::copy_if(hints.begin(), hints.end(), std::back_inserter(of),
+                 [&](const Hint& h) { return h.file == file; });
+    return of;
+  }
+
+  bool inMemory = false;
+  std::vector<Hint> hints;
+};
+
+TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
+  Folder folder;
+  Fonts(folder, 60);
+  for (std::size_t depth : {1u, 5u, 32u}) {
+    SCOPED_TRACE(depth);
+    const std::size_t before = OpenDescriptors();
+    std::size_t most = 0;
+    {
+      FakeDisk cold;
+      ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), depth, &cold);
+      for (std::size_t k = 0; k < folder.names().size(); ++k) {
+        const int fd = ahead.Take(k).fd;
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(folder.Inode(k), InodeOf(fd));
+        most = std::max(most, OpenDescriptors());
+        ::close(fd);
+      }
+    }
+    // The entry taken and the `depth` entries after it.
+    EXPECT_EQ(before + depth + 1, most);
+    EXPECT_EQ(before, OpenDescriptors());
+  }
+}
+
+TEST(ReadAhead, ClosesTheEntriesPassedOver) {
+  Folder folder;
+  Fonts(folder, 20);
+  const std::size_t before = OpenDescriptors();
+  FakeDisk cold;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 4, &cold);
+  for (std::size_t k = 0; k < folder.names().size(); k += 3) {
+    const int fd = ahead.Take(k).fd;
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(folder.Inode(k), InodeOf(fd));
+    EXPECT_LE(OpenDescriptors(), before + 4 + 1);
+    ::close(fd);
+  }
+  EXPECT_FALSE(ahead.Take(0).IsOpen());  // an entry already gone by
+}
+
+/// Runs `body` in a child process under an open-file limit of 16; its exit
+/// status is the child's.
+template <typename Body>
+int UnderLowLimit(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 16;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(98);
+    std::_Exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+/// Every entry opened ahead or, failing that, by the caller, and read.
+int ReadEvery(const Folder& folder, ReadAhead& ahead) {
+  for (std::size_t k = 0; k < folder.names().size(); ++k) {
+    int fd = ahead.Take(k).fd;
+    if (fd < 0) fd = folder.Open(k).fd;
+    if (fd < 0) return 3;
+    char tag[4];
+    if (::pread(fd, tag, sizeof tag, 0) != 4) return 4;
+    ::close(fd);
+  }
+  return 0;
+}
+
+TEST(ReadAhead, ALowOpenFileLimitLeavesRoomForTheScan) {
+  Folder folder;
+  Fonts(folder, 40);
+  EXPECT_EQ(0, UnderLowLimit([&] {
+              const std::size_t depth = ReadAhead::DepthForLimit();
+              if (depth == 0 || depth > 4) return 2;
+              ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan());
+              return ReadEvery(folder, ahead);
+            }));
+  // Asked for more than the limit leaves: the opens that fail shrink the depth.
+  EXPECT_EQ(0, UnderLowLimit([&] {
+              while (OpenDescriptors() < 13) {
+                if (::dup(0) < 0) return 5;
+              }
+              ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 8);
+              const int status = ReadEvery(folder, ahead);
+              return status != 0 ? status : ahead.depth() < 8 ? 0 : 6;
+            }));
+}
+
+TEST(ReadAhead, OpensNothingButRegularFiles) {
+  Folder folder;
+  folder.AddFont("a.ttf", SimpleFont());
+  folder.Add("fifo.ttf", [](const std::string& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0644)); });
+  folder.Add("link-to-fifo.ttf", [&](const std::string& p) {
+    ASSERT_EQ(0, ::symlink((folder.path() + "/fifo.ttf").c_str(), p.c_str()));
+  });
+  folder.Add("zero.ttf",
+             [](const std::string& p) { ASSERT_EQ(0, ::symlink("/dev/zero", p.c_str())); });
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  folder.Add("socket.ttf", [&](const std::string& p) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(p.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+    ASSERT_EQ(0, ::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr));
+  });
+  folder.Add("folder.ttf", [](const std::string& p) { ASSERT_EQ(0, ::mkdir(p.c_str(), 0755)); });
+  folder.Add("broken.ttf",
+             [](const std::string& p) { ASSERT_EQ(0, ::symlink("none", p.c_str())); });
+  folder.AddFont("b.ttf", SimpleFont());
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
+  const std::size_t before = OpenDescriptors();
+  std::vector<std::string> handed;
+  {
+    ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 8);
+    for (std::size_t k = 0; k < folder.names().size(); ++k) {
+      const int fd = ahead.Take(k).fd;
+      if (fd < 0) continue;
+      handed.push_back(folder.names()[k]);
+      ::close(fd);
+    }
+  }
+  EXPECT_EQ(before, OpenDescriptors());
+  EXPECT_EQ((std::vector<std::string>{"a.ttf", "b.ttf"}), handed);
+
+  std::set<std::string> opened;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* p = events; p < events + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0) opened.insert(e->name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  ::close(sock);
+  EXPECT_EQ((std::set<std::string>{"a.ttf", "b.ttf"}), opened);
+}
+
+struct Range {
+  std::uint64_t offset, length;
+};
+
+std::string NameOfLength(std::size_t length) {
+  std::string table = NameTable({{3, 1, 1033, 1, Utf16Be("Abc")}});
+  table.resize(length, '\0');
+  return table;
+}
+
+struct HintCase {
+  const char* name;
+  std::string font;
+  bool members;
+  std::vector<Range> tables;  ///< hinted once the directory is in, after its head
+  std::uint64_t window = 0;
+
+  friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<HintCase> HintCases() {
+  std::vector<HintCase> cases;
+  SfntBuilder far;  // name and OS/2 past the first 4 KiB
+  far.AddTable("glyf", std::string(6000, 'g')).AddTable("OS/2", Os2Table());
+  far.AddTable("post", std::string(32, 'p')).AddTable("name", NameOfLength(100));
+  cases.push_back(
+      {"TablesPastTheHead", far.Bytes(), false, {{far.OffsetOf(1), 86}, {far.OffsetOf(3), 100}}});
+  cases.push_back({"TablesInTheHead", SimpleFont(), false, {}});
+  // A reader that reads 4 KiB at a time reads that far past each table.
+  cases.push_back({"TablesPastTheHeadWithTheirWindows",
+                   far.Bytes(),
+                   false,
+                   {{far.OffsetOf(1), 86 + 4096}, {far.OffsetOf(3), 100 + 4096}},
+                   4096});
+  cases.push_back({"TablesInTheHeadWithTheirWindows", SimpleFont(), false, {}, 4096});
+
+  SfntBuilder big;
+  big.AddTable("name", NameOfLength(200000)).AddTable("OS/2", std::string(9000, 'o'));
+  cases.push_back({"LongTablesCapped",
+                   big.Bytes(),
+                   false,
+                   {{big.OffsetOf(0), 65536}, {big.OffsetOf(1), 4096}}});
+
+  // Records past the bytes read are not looked at, whatever numTables says.
+  std::string many(12 + 16 * 300, '\0');
+  test::PatchU16(many, 4, 0xFFFF);
+  many += "name";
+  test::PutU32(many, 0);
+  test::PutU32(many, 8000);
+  test::PutU32(many, 50);
+  many.resize(8100, '\0');
+  cases.push_back({"RecordsPastTheHeadUnread", many, false, {}});
+
+  SfntBuilder member;
+  member.AddTable("glyf", std::string(5000, 'g')).AddTable("name", NameOfLength(100));
+  const std::string ttc = Collection({member, member});
+  const std::uint32_t first = 12 + 8;
+  const std::uint32_t second = first + static_cast<std::uint32_t>(member.Bytes(first).size());
+  cases.push_back({"CollectionMembers",
+                   ttc,
+                   true,
+                   {{first, 4096},
+                    {second, 4096},
+                    {member.OffsetOf(1, first), 100},
+                    {member.OffsetOf(1, second), 100}}});
+  // A member said to start at the collection's own header is no member.
+  std::string loop;
+  test::PutU32(loop, 0x74746366);  // "ttcf"
+  test::PutU32(loop, 0x00010000);
+  test::PutU32(loop, 2);
+  test::PutU32(loop, 0);
+  test::PutU32(loop, 0);
+  cases.push_back({"CollectionPointingAtItself", loop, true, {}});
+  // The report reads the offset table at the start of the file only.
+  cases.push_back({"CollectionReadAsOneFont", ttc, false, {}});
+  return cases;
+}
+
+class HintsFollowTheDirectory : public testing::TestWithParam<HintCase> {};
+
+TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
+  const HintCase& c = GetParam();
+  Folder folder;
+  Fonts(folder, 2);
+  folder.AddFont("case.ttf", c.font);
+  ReadAheadPlan plan = ReportPlan();
+  plan.members = c.members;
+  plan.window = c.window;
+  FakeDisk disk;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), plan, 2, &disk);
+
+  const int fd0 = ahead.Take(0).fd;
+  ASSERT_GE(fd0, 0);
+  ::close(fd0);
+  const ino_t file = folder.Inode(2);
+  // Opened cold: its head alone is hinted until it is in memory.
+  const std::vector<FakeDisk::Hint> head{{file, 0, ReadAhead::kHeadSize + c.window}};
+  EXPECT_EQ(head, disk.HintsOf(file));
+
+  disk.inMemory = true;
+  const int fd1 = ahead.Take(1).fd;
+  ASSERT_GE(fd1, 0);
+  ::close(fd1);
+  std::vector<FakeDisk::Hint> want = head;
+  for (const Range& r : c.tables) want.push_back({file, r.offset, r.length});
+  EXPECT_EQ(want, disk.HintsOf(file));
+  const int fd2 = ahead.Take(2).fd;
+  EXPECT_EQ(file, InodeOf(fd2));
+  ::close(fd2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadAhead, HintsFollowTheDirectory, testing::ValuesIn(HintCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
+  Folder folder;
+  Fonts(folder, 3);
+  FakeDisk disk;
+  disk.inMemory = true;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
+  for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
+  EXPECT_TRUE(disk.hints.empty());
+}
+
+// A warm folder is left to the reader but for its probes, until one finds a
+// head that is not in memory: the entries after it are opened ahead again.
+TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
+  Folder folder;
+  Fonts(folder, 200);
+  constexpr std::size_t kCold = 100, kDepth = 8;
+  FakeDisk disk;
+  disk.inMemory = true;
+  std::size_t opens = 0;
+  const AheadOpener opener = folder.Opener();
+  ReadAhead ahead(
+      folder.names().size(),
+      [&](std::size_t k) {
+        ++opens;
+        return opener(k);
+      },
+      ReportPlan(), kDepth, &disk);
+  std::vector<std::size_t> handed;
+  for (std::size_t k = 0; k < folder.names().size(); ++k) {
+    if (k == kCold) {
+      EXPECT_LE(opens, ReadAhead::kWarmAfter + kDepth + kCold / ReadAhead::kProbeEvery + 1);
+      disk.inMemory = false;
+    }
+    const OpenedEntry taken = ahead.Take(k);
+    if (!taken.IsOpen()) continue;
+    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd));
+    handed.push_back(k);
+    ::close(taken.fd);
+  }
+  // From the first probe after the change, every entry is handed.
+  const std::size_t probe =
+      (kCold + ReadAhead::kProbeEvery - 1) / ReadAhead::kProbeEvery * ReadAhead::kProbeEvery + 1;
+  const auto first = std::find(handed.begin(), handed.end(), probe);
+  ASSERT_NE(handed.end(), first);
+  EXPECT_EQ(folder.names().size() - probe, static_cast<std::size_t>(handed.end() - first));
+  EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
+}
+
+}  // namespace
+}  // namespace vz
