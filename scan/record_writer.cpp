@@ -81,10 +81,11 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
 ReadAheadPlan RecordWriter::ReadPlan() const {
   ReadAheadPlan plan = EntryWriter::ReadPlan();
   for (const ExtraTable& table : ExtraTables()) {
-    if ((tables_ & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
+    if ((options_.tables & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
       plan.tables.push_back(Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}});
     }
   }
+  if (options_.ReadsCmap()) plan.tables.push_back(Tag{{'c', 'm', 'a', 'p'}});
   plan.members = true;  // every face of a collection
   return plan;
 }

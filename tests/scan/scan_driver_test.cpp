@@ -223,7 +223,7 @@ struct MixedFolder {
     request.reportName = to;
     request.output = output;
     request.listing.recursive = true;
-    request.tables =
+    request.record.tables =
         kHeadFields | kHheaFields | kMaxpFields | kOs2Fields | kPostFields | kVheaFields;
     return request;
   }
