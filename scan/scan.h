@@ -3,97 +3,14 @@
 // window's "&Traiter" command and of the vezuzada-scan command.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
-#include "scan/listing_options.h"
-#include "scan/record_columns.h"
+#include "scan/scan_request.h"
 
 namespace vz {
 
-/// The window services that a scan needs. The window program shows them in
-/// its own boxes and status bar; the command-line companion uses the terminal.
-/// Every text handed to a host is UTF-8.
-class ScanHost {
- public:
-  virtual ~ScanHost() = default;
-
-  /// The question before an existing report is replaced: a modal box with
-  /// the buttons Yes and No (Yes the default) and a question icon. `text`
-  /// holds its two lines joined by a line feed and a carriage return.
-  /// Returns true for Yes.
-  virtual bool AskReplace(std::string_view caption, std::string_view text) = 0;
-
-  /// Sets the status line.
-  virtual void SetStatus(std::string_view text) = 0;
-
-  /// Shows the message of a stop in the application's error box (stop icon,
-  /// one OK button), for example "I/O error 103.".
-  virtual void ShowStop(std::string_view message) = 0;
-
-  /// Called now and then while rows are written, with the number of entries
-  /// done and listed. The scan handles no window messages meanwhile; a host
-  /// may only draw a progress indication here.
-  virtual void Progress(std::size_t /*done*/, std::size_t /*total*/) {}
-};
-
-/// What a scan is asked to do.
-struct ScanRequest {
-  /// The source directory's text, as the first line shows it and as the
-  /// entries' paths start: an absolute physical path, no trailing "/" except
-  /// for the root "/".
-  std::string directory;
-  /// The report's name, used as given; a relative name is resolved in the
-  /// process's working directory.
-  std::string reportName;
-  /// When not -1, the report is written to this already open descriptor
-  /// (standard output) instead of `reportName`, and no question is asked.
-  /// The descriptor is not closed.
-  int reportFd = -1;
-  /// Which entries are listed (patterns, subfolders); by default "*.ttf" of
-  /// the directory itself. A row's file-name cell is the entry's relative path.
-  ListingOptions listing;
-  /// What is written: the metrics report, or one csv or jsonl row per font
-  /// face (`reportName` and `reportFd` then name that output).
-  enum class Output { kReport, kCsv, kJsonl };
-  Output output = Output::kReport;
-  /// csv and jsonl: the columns added to the fixed ones (tables, names,
-  /// coverage) and the text the faces must map.
-  RecordOptions record;
-};
-
-/// How a scan ended.
-struct ScanResult {
-  enum class Outcome {
-    kDeclined,  ///< the report exists and the question was answered No
-    kFinished,  ///< every listed entry has its row; status "Fin de l'exploration."
-    kStopped,   ///< an I/O check found an error; the message was shown
-    /// the output is standard output and its reader went away; nothing was shown
-    kBrokenPipe,
-  };
-  Outcome outcome = Outcome::kFinished;
-  int code = 0;  ///< the pending I/O error that stopped the scan
-  /// At a stop: the entry whose row was being written (its name as listed),
-  /// or the directory when the listing failed; empty otherwise.
-  std::string entry;
-  /// At a stop: the system's words for the failure and the file they concern
-  /// ("rapport « r.txt » : Permission denied"); empty for a code of the
-  /// program's own, such as a read beyond the end of a font.
-  std::string reason;
-  /// csv and jsonl: finished, and at least one row holds an "Erreur".
-  bool rowErrors = false;
-};
-
 /// Runs one scan from the question to the end or to the stop.
 ScanResult RunScan(const ScanRequest& request, ScanHost& host);
-
-/// The texts of the scan, in UTF-8, as the host shows them.
-inline constexpr std::string_view kReplaceCaption = "Fichier existant";
-inline constexpr std::string_view kReplaceText =
-    "Le fichier spécifié existe déja.\n\rEcraser le fichier existant ?";
-inline constexpr std::string_view kStatusStart = "Début de l'exploration.";
-inline constexpr std::string_view kStatusEnd = "Fin de l'exploration.";
 
 /// The name of the report file that the window proposes at start and that
 /// vezuzada-scan writes by default: RUZOdovav.txt in the user's home directory.

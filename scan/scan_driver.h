@@ -12,7 +12,7 @@
 #include "scan/io_error.h"
 #include "scan/listing.h"
 #include "scan/read_ahead.h"
-#include "scan/scan.h"
+#include "scan/scan_request.h"
 
 namespace vz {
 

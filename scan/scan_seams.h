@@ -4,7 +4,7 @@
 
 #include "scan/entry_open.h"
 #include "scan/report_file.h"
-#include "scan/scan.h"
+#include "scan/scan_request.h"
 
 namespace vz {
 

@@ -25,6 +25,7 @@
 #include "scan/row_text.h"
 #include "tests/fuzz/cmap_walk.h"
 #include "tests/fuzz/replay_main.h"
+#include "tests/support/counting_source.h"
 
 namespace {
 
@@ -109,21 +110,6 @@ long JsonKeys(std::string_view s) {
     return i + 2 == s.size() ? keys : -1;
   }
 }
-
-/// Passes reads on and counts the bytes asked.
-class CountingSource : public vz::ByteSource {
- public:
-  explicit CountingSource(std::string_view bytes) : memory_(bytes) {}
-  std::uint64_t Size() const override { return memory_.Size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
-    read += n;
-    return memory_.ReadAt(offset, n, dst);
-  }
-  std::uint64_t read = 0;
-
- private:
-  vz::MemorySource memory_;
-};
 
 std::uint32_t U32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -232,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::size_t charactersColumn = static_cast<std::size_t>(
       std::find(columns.begin(), columns.end(), "cmap.characters") - columns.begin());
   std::vector<vz::Cell> row(columns.size());
-  CountingSource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  vz::MemorySource memory(std::string_view(reinterpret_cast<const char*>(data), size));
+  vz::test::CountingSource source(memory);
   std::size_t rows = 0;
   std::vector<std::int64_t> indexes;  // of the rows given, -1 for a font
   std::string line;
@@ -266,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return o;
   }();
   std::vector<vz::Cell> shortRow(vz::RecordColumns(filtered).size());
-  CountingSource again(std::string_view(reinterpret_cast<const char*>(data), size));
+  vz::test::CountingSource again(memory);
   std::size_t kept = 0;
   vz::ReadFaces(again, filtered, shortRow, [&] {
     const vz::Cell& index = shortRow[vz::kIndexColumn];

@@ -16,6 +16,7 @@
 
 #include "scan/face_reader.h"
 #include "scan/row_text.h"
+#include "tests/support/counting_source.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,21 +24,6 @@ namespace vz {
 namespace {
 
 using namespace vz::test;
-
-/// Passes reads on and counts the bytes asked.
-class CountingSource : public ByteSource {
- public:
-  explicit CountingSource(ByteSource& inner) : inner_(inner) {}
-  std::uint64_t Size() const override { return inner_.Size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
-    read += n;
-    return inner_.ReadAt(offset, n, dst);
-  }
-  std::uint64_t read = 0;
-
- private:
-  ByteSource& inner_;
-};
 
 struct Rows {
   std::vector<std::string> columns = RecordColumns({});

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/descriptors.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,23 +34,12 @@ namespace {
 using test::Collection;
 using test::NameEntry;
 using test::NameTable;
+using test::OpenDescriptors;
 using test::Os2Table;
 using test::SfntBuilder;
 using test::SimpleFont;
 using test::TempDir;
 using test::Utf16Be;
-
-/// Descriptors open in this process, the one that counts them excepted.
-std::size_t OpenDescriptors() {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) std::abort();
-  std::size_t count = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] != '.') ++count;
-  }
-  ::closedir(dir);
-  return count - 1;
-}
 
 ino_t InodeOf(int fd) {
   struct stat st {};

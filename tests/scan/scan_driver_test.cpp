@@ -26,6 +26,7 @@
 #include "scan/record_columns.h"
 #include "scan/scan.h"
 #include "scan/scan_seams.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,18 +173,6 @@ TEST(ScanDriver, RecordFileCellsGiveTheNameBack) {
     EXPECT_NE(std::string::npos, rows.find(c.name)) << rows;
     EXPECT_NE(std::string::npos, rows.find(c.path)) << rows;
   }
-}
-
-/// Descriptors open in this process, the one that counts them excepted.
-std::size_t OpenDescriptors() {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) std::abort();
-  std::size_t count = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] != '.') ++count;
-  }
-  ::closedir(dir);
-  return count - 1;
 }
 
 /// Fonts in the folder, in subfolders two deep and a collection, and entries

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// A byte source that counts the bytes read through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scan/byte_source.h"
+
+namespace vz::test {
+
+/// Passes reads on and counts the bytes asked.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(ByteSource& inner) : inner_(inner) {}
+  std::uint64_t Size() const override { return inner_.Size(); }
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
+    read += n;
+    return inner_.ReadAt(offset, n, dst);
+  }
+  std::uint64_t read = 0;
+
+ private:
+  ByteSource& inner_;
+};
+
+}  // namespace vz::test
