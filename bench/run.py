@@ -236,7 +236,8 @@ class Command:
 
 
 def make_cold_commands(args, floor, corpus, count, work):
-    """The rows of the cold mode: the scan, the floor with and without the hints, the old scan."""
+    """The rows of the cold mode: the scan, the floor with and without the hints (and with the hints and
+    the report's write-outs), the old scan."""
     cmds = []
     for label, scan in (("", args.scan), ("old ", args.old_scan)):
         if scan is None:
@@ -254,6 +255,9 @@ def make_cold_commands(args, floor, corpus, count, work):
     cmds.append(Command("floor (C)", [floor, corpus, out], corpus, count, out))
     out = os.path.join(work, "floor-hints.txt")
     cmds.append(Command("floor, hints (C)", [floor, "--hints", str(args.hints), corpus, out], corpus, count, out))
+    out = os.path.join(work, "floor-hints-writeouts.txt")
+    cmds.append(Command("floor, hints, 128-byte write-outs (C)",
+                        [floor, "--writeouts", "--hints", str(args.hints), corpus, out], corpus, count, out))
     for c in cmds:
         c.cold = True
         c.program = program_files(c.argv)
@@ -404,6 +408,8 @@ def run_cold(args, floor, corpus):
           "(--hints %d)." % (args.rounds, args.hints))
     lines = (
         ("vezuzada-scan / floor with hints", "vezuzada-scan", "floor, hints (C)", "at most 1.30"),
+        ("vezuzada-scan / floor with hints and the report's write-outs", "vezuzada-scan",
+         "floor, hints, 128-byte write-outs (C)", "at most 1.30"),
         ("vezuzada-scan --format csv / floor with hints", "vezuzada-scan-csv", "floor, hints (C)", "at most 1.30"),
         ("old vezuzada-scan / vezuzada-scan", "old vezuzada-scan", "vezuzada-scan", "at least 1.80"),
         ("old vezuzada-scan --format csv / vezuzada-scan --format csv", "old vezuzada-scan-csv",

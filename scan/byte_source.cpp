@@ -10,12 +10,12 @@
 #include "scan/io_error.h"
 
 namespace vz {
-namespace {
 
 /// pread() of all n bytes; 0 or the code of the failure.
-int ReadFully(int fd, std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
+int FileSource::ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   while (n > 0) {
-    const ssize_t got = ::pread(fd, dst, n, static_cast<off_t>(offset));
+    const off_t at = static_cast<off_t>(offset);
+    const ssize_t got = pread_ ? pread_(fd_, dst, n, at) : ::pread(fd_, dst, n, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return IoCodeFromErrno(errno);
     if (got == 0) return kIoReadShort;  // the file shrank since its size was taken
@@ -25,8 +25,6 @@ int ReadFully(int fd, std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   }
   return 0;
 }
-
-}  // namespace
 
 int MemorySource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   if (offset > bytes_.size() || n > bytes_.size() - offset) return kIoReadShort;
@@ -39,8 +37,7 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   if (!headRead_ && offset < kHeadSize) {
     headRead_ = true;
     head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kHeadSize)));
-    if (const int code =
-            ReadFully(fd_, 0, head_.size(), reinterpret_cast<std::uint8_t*>(head_.data()));
+    if (const int code = ReadFully(0, head_.size(), reinterpret_cast<std::uint8_t*>(head_.data()));
         code != 0) {
       head_.clear();
       return code;
@@ -50,7 +47,6 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
     std::memcpy(dst, head_.data() + offset, n);
     return 0;
   }
-  constexpr std::size_t kWindowSize = 8192;
   const auto inWindow = [&] {
     return offset >= windowStart_ && offset - windowStart_ <= window_.size() &&
            n <= window_.size() - (offset - windowStart_);
@@ -58,8 +54,7 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   if (!inWindow() && n < kWindowSize) {
     window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, kWindowSize)));
     windowStart_ = offset;
-    if (ReadFully(fd_, offset, window_.size(), reinterpret_cast<std::uint8_t*>(window_.data())) !=
-        0) {
+    if (ReadFully(offset, window_.size(), reinterpret_cast<std::uint8_t*>(window_.data())) != 0) {
       window_.clear();  // the read of its own bytes below tells what fails
     }
   }
@@ -67,7 +62,7 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
     std::memcpy(dst, window_.data() + (offset - windowStart_), n);
     return 0;
   }
-  return ReadFully(fd_, offset, n, dst);
+  return ReadFully(offset, n, dst);
 }
 
 }  // namespace vz

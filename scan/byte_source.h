@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "scan/pread_function.h"
 
 namespace vz {
 
@@ -37,13 +40,21 @@ class MemorySource : public ByteSource {
 /// each.
 class FileSource : public ByteSource {
  public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  /// Bytes read at a time past the head: a small read takes this many from
+  /// where it starts.
+  static constexpr std::size_t kWindowSize = 8192;
+
+  FileSource(int fd, std::uint64_t size, PreadFunction pread = {})
+      : fd_(fd), size_(size), pread_(std::move(pread)) {}
   std::uint64_t Size() const override { return size_; }
   int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
 
  private:
+  int ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst);
+
   int fd_;
   std::uint64_t size_;
+  PreadFunction pread_;
   std::string head_;
   bool headRead_ = false;
   std::string window_;

@@ -12,11 +12,9 @@
 #include "scan/entry_kind.h"
 #include "scan/entry_open.h"
 #include "scan/io_error.h"
+#include "scan/pread_function.h"
 
 namespace vz {
-
-/// The system call that reads the font file; tests make reads fail through it.
-using PreadFunction = std::function<ssize_t(int fd, void* dst, std::size_t n, off_t offset)>;
 
 /// An open font file, read only. Read, seek and position never raise: a
 /// failure sets the pending I/O error (100 for a read that comes short) and

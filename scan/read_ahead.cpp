@@ -15,11 +15,6 @@
 namespace vz {
 namespace {
 
-/// Bytes of a 'name' table hinted: its records and strings.
-constexpr std::uint64_t kNameHint = 64 * 1024;
-/// Bytes of any other table hinted: the fields read lie at its start.
-constexpr std::uint64_t kTableHint = 4096;
-
 HintCalls& SystemCalls() {
   static HintCalls calls;
   return calls;
@@ -157,13 +152,12 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
   const std::size_t records = std::min<std::size_t>(BigEndian16(bytes + 4), (have - 12) / 16);
   for (std::size_t i = 0; i < records; ++i) {
     const std::uint8_t* record = bytes + 12 + 16 * i;
-    const bool wanted = std::any_of(plan_.tables.begin(), plan_.tables.end(), [&](const Tag& t) {
-      return std::memcmp(t.raw, record, 4) == 0;
-    });
-    if (!wanted) continue;
+    const auto planned =
+        std::find_if(plan_.tables.begin(), plan_.tables.end(),
+                     [&](const PlannedTable& t) { return std::memcmp(t.tag.raw, record, 4) == 0; });
+    if (planned == plan_.tables.end()) continue;
     const std::uint64_t offset = BigEndian32(record + 8);
-    const std::uint64_t length = std::min<std::uint64_t>(
-        BigEndian32(record + 12), std::memcmp(record, "name", 4) == 0 ? kNameHint : kTableHint);
+    const std::uint64_t length = std::min<std::uint64_t>(BigEndian32(record + 12), planned->bytes);
     if (length == 0) continue;
     // Read past its end by a window of the reader.
     const std::uint64_t span = length + plan_.window;

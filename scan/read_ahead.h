@@ -17,11 +17,22 @@
 
 namespace vz {
 
+/// A table that a scan reads, and how many of its bytes from its start.
+struct PlannedTable {
+  Tag tag;
+  std::uint64_t bytes;
+};
+
 /// What a scan reads of a font past its head: the tables whose ranges are
 /// hinted once the font's directory is known.
 struct ReadAheadPlan {
-  /// The tags of the tables read ("name", "OS/2" and those options add).
-  std::vector<Tag> tables;
+  /// The fields of most tables lie at their start.
+  static constexpr std::uint64_t kStart = 4096;
+  /// A 'name' table's records and strings.
+  static constexpr std::uint64_t kNames = 64 * 1024;
+
+  /// The tables read ("name", "OS/2" and those options add).
+  std::vector<PlannedTable> tables;
   /// True when every face of a collection is read (its members' directories,
   /// then their tables, are hinted); false when only the offset table at the
   /// start of the file is read, as the report does.
@@ -32,9 +43,10 @@ struct ReadAheadPlan {
   /// reach that far.
   std::uint64_t window = 0;
 
-  /// Adds a table by its tag ("name").
-  ReadAheadPlan& Read(const char (&tag)[5]) {
-    tables.push_back(Tag{{tag[0], tag[1], tag[2], tag[3]}});
+  /// Adds a table by its tag ("name"), of which `bytes` from its start are
+  /// read at most.
+  ReadAheadPlan& Read(const char (&tag)[5], std::uint64_t bytes = kStart) {
+    tables.push_back({Tag{{tag[0], tag[1], tag[2], tag[3]}}, bytes});
     return *this;
   }
 };

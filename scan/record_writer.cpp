@@ -9,6 +9,7 @@
 
 #include "scan/byte_source.h"
 #include "scan/face_reader.h"
+#include "scan/face_reads.h"
 #include "scan/name_text.h"
 #include "scan/row_text.h"
 
@@ -82,11 +83,13 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
   ReadAheadPlan plan = EntryWriter::ReadPlan();
   for (const ExtraTable& table : ExtraTables()) {
     if ((options_.tables & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
-      plan.tables.push_back(Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}});
+      plan.tables.push_back({Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}},
+                             table.whole ? kReadBoundPerFile : ReadAheadPlan::kStart});
     }
   }
-  if (options_.ReadsCmap()) plan.tables.push_back(Tag{{'c', 'm', 'a', 'p'}});
+  if (options_.ReadsCmap()) plan.Read("cmap", kReadBoundPerFile);
   plan.members = true;  // every face of a collection
+  plan.window = FileSource::kWindowSize;
   return plan;
 }
 

@@ -46,7 +46,9 @@ class EntryWriter {
   /// True once a row holds an "Erreur".
   virtual bool rowErrors() const { return false; }
   /// What Entry() reads of a font past its head: the naming and OS/2 tables.
-  virtual ReadAheadPlan ReadPlan() const { return ReadAheadPlan().Read("name").Read("OS/2"); }
+  virtual ReadAheadPlan ReadPlan() const {
+    return ReadAheadPlan().Read("name", ReadAheadPlan::kNames).Read("OS/2");
+  }
 };
 
 /// One scan: runs `writer` over the listing of `request`.

@@ -24,6 +24,14 @@
 #include <utility>
 #include <vector>
 
+#include "scan/byte_source.h"
+#include "scan/face_reader.h"
+#include "scan/font_file.h"
+#include "scan/naming_cells.h"
+#include "scan/os2_cells.h"
+#include "scan/record_writer.h"
+#include "scan/report_writer.h"
+#include "scan/sfnt_directory.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
@@ -49,7 +57,7 @@ ino_t InodeOf(int fd) {
 
 ReadAheadPlan ReportPlan() {
   ReadAheadPlan plan;
-  plan.Read("name").Read("OS/2");
+  plan.Read("name", ReadAheadPlan::kNames).Read("OS/2");
   return plan;
 }
 
@@ -432,6 +440,124 @@ TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
   EXPECT_EQ(folder.names().size() - probe, static_cast<std::size_t>(handed.end() - first));
   EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
 }
+
+/// The pages that these byte ranges of a file of `size` bytes lie on.
+std::set<std::uint64_t> Pages(const std::vector<Range>& ranges, std::uint64_t size) {
+  constexpr std::uint64_t kPage = 4096;
+  std::set<std::uint64_t> pages;
+  for (const Range& r : ranges) {
+    const std::uint64_t end = std::min(size, r.offset + r.length);
+    for (std::uint64_t at = r.offset / kPage * kPage; at < end; at += kPage)
+      pages.insert(at / kPage);
+  }
+  return pages;
+}
+
+struct ReaderCase {
+  const char* name;
+  /// The read-ahead plan of the writer, and its reading of a font through
+  /// `pread`.
+  std::function<ReadAheadPlan()> plan;
+  std::function<void(OpenedEntry&, const PreadFunction&)> read;
+
+  friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+void ReadAsTheRecord(const RecordOptions& options, OpenedEntry& opened,
+                     const PreadFunction& pread) {
+  FileSource source(opened.fd, static_cast<std::uint64_t>(opened.status.st_size), pread);
+  std::vector<Cell> row(RecordColumns(options).size());
+  ReadFaces(source, options, row, [] { return true; });
+  ::close(opened.fd);
+}
+
+std::vector<ReaderCase> ReaderCases() {
+  RecordOptions tables;
+  tables.tables = kHeadFields | kPostFields;
+  tables.coverage = true;
+  return {
+      {"Report",
+       [] {
+         PendingIoError io;
+         return ReportWriter(io).ReadPlan();
+       },
+       [](OpenedEntry& opened, const PreadFunction& pread) {
+         PendingIoError io;
+         FontFile font(io, pread);
+         font.Adopt(opened);
+         ReportFile report(io);
+         const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+         report.Adopt(sink);
+         const TableOffsets offsets = LocateTables(font);
+         WriteNamingCells(font, offsets.nameOffset, report);
+         EXPECT_TRUE(WriteOS2Cells(font, offsets.os2Offset, report, io));
+         ::close(sink);
+       }},
+      {"Csv",
+       [] {
+         PendingIoError io;
+         return RecordWriter(io, RecordWriter::Format::kCsv, {}).ReadPlan();
+       },
+       [](OpenedEntry& opened, const PreadFunction& pread) { ReadAsTheRecord({}, opened, pread); }},
+      {"CsvWithTablesAndCoverage",
+       [tables] {
+         PendingIoError io;
+         return RecordWriter(io, RecordWriter::Format::kCsv, tables).ReadPlan();
+       },
+       [tables](OpenedEntry& opened, const PreadFunction& pread) {
+         ReadAsTheRecord(tables, opened, pread);
+       }},
+  };
+}
+
+class ColdReads : public testing::TestWithParam<ReaderCase> {};
+
+// Cold, a read of a byte that no hint asked for waits on the disk alone: each
+// writer's plan hints every page that its reader then reads.
+TEST_P(ColdReads, StayWithinTheHints) {
+  const ReaderCase& c = GetParam();
+  SfntBuilder far;  // the tables read lie past the head, apart
+  far.AddTable("glyf", std::string(9000, 'g')).AddTable("OS/2", Os2Table());
+  far.AddTable("hmtx", std::string(20000, 'h')).AddTable("head", std::string(54, '\0'));
+  far.AddTable("loca", std::string(30000, 'l')).AddTable("post", std::string(32, '\0'));
+  far.AddTable("prep", std::string(12000, 'p'));
+  // A cmap read whole, longer than a page.
+  far.AddTable(
+      "cmap",
+      test::CmapTable({{3, 1, test::CmapFormat6(0x20, std::vector<std::uint16_t>(20000, 1))}}));
+  far.AddTable("kern", std::string(15000, 'k'));
+  far.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Family")},
+                                  {3, 1, 1033, 2, Utf16Be("Regular")},
+                                  {3, 1, 1033, 4, Utf16Be("Family Regular")}}));
+  far.AddTable("zzzz", std::string(20000, 'z'));
+  Folder folder;
+  Fonts(folder, 2);
+  folder.AddFont("case.ttf", far.Bytes());
+  FakeDisk disk;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), c.plan(), 2, &disk);
+  ::close(ahead.Take(0).fd);
+  disk.inMemory = true;
+  ::close(ahead.Take(1).fd);
+  OpenedEntry opened = ahead.Take(2);
+  ASSERT_TRUE(opened.IsOpen());
+  const std::uint64_t size = static_cast<std::uint64_t>(opened.status.st_size);
+
+  std::vector<Range> hinted, read;
+  for (const FakeDisk::Hint& h : disk.HintsOf(folder.Inode(2)))
+    hinted.push_back({h.offset, h.length});
+  c.read(opened, [&](int fd, void* dst, std::size_t n, off_t at) {
+    read.push_back({static_cast<std::uint64_t>(at), n});
+    return ::pread(fd, dst, n, at);
+  });
+  ASSERT_FALSE(read.empty());
+  const std::set<std::uint64_t> hintedPages = Pages(hinted, size);
+  for (const std::uint64_t page : Pages(read, size)) {
+    EXPECT_TRUE(hintedPages.contains(page)) << "page " << page << " read, not hinted";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadAhead, ColdReads, testing::ValuesIn(ReaderCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace vz
