@@ -30,7 +30,10 @@
  * posix_fadvise(POSIX_FADV_WILLNEED) on the head of each file (its table
  * directory); once a read that does not wait (preadv2 with RWF_NOWAIT) finds
  * that head in memory, the directory is parsed and the 'name' and 'OS/2'
- * ranges it locates are hinted too. A file whose head is in memory at the
+ * ranges it locates are hinted too. On a file system where a read cannot be
+ * told not to wait (EOPNOTSUPP, as on FUSE and most network shares), the head
+ * is read, waiting, once half of K entries have passed since its hint, and
+ * its ranges are hinted then. A file whose head is in memory at the
  * open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font is
  * read the same way as without hints. K is 1 to 256.
  *
@@ -454,6 +457,7 @@ struct listed {
 struct ahead {
   int fd;      /* opened ahead, or -1 */
   int pending; /* the head was hinted; its directory is not known yet */
+  int blind;   /* the file system cannot say what it holds: the head is read, waiting */
 };
 
 static unsigned hint_depth;
@@ -511,9 +515,11 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
     return;
   }
   slot->fd = fd;
+  slot->blind = 0;
   /* A head already in memory tells of a file read before: no hint (they cost more than they
    * bring to a warm folder). */
-  if (probe_head(fd) < 0 && errno == EAGAIN) {
+  if (probe_head(fd) < 0) {
+    slot->blind = errno != EAGAIN; /* EOPNOTSUPP: most network shares */
     will_need(fd, 0, HEAD_READ);
     slot->pending = 1;
   }
@@ -529,6 +535,15 @@ static int take_entry(int dfd, const struct listed *list, size_t count, size_t k
   for (size_t j = k + 1; j < next_ahead; ++j) {
     struct ahead *s = &ahead_slots[j % (hint_depth + 1)];
     if (!s->pending) continue;
+    if (s->blind) {
+      /* hinted half the depth ago: read it, waiting, and hint its tables */
+      if (j - k <= (hint_depth > 1 ? hint_depth / 2 : 1)) {
+        ssize_t got = pread(s->fd, probe, sizeof probe, 0);
+        s->pending = 0;
+        if (got > 0) hint_tables(s->fd, (size_t)got);
+      }
+      continue;
+    }
     ssize_t got = probe_head(s->fd);
     if (got < 0 && errno == EAGAIN) break; /* the later ones were hinted later */
     s->pending = 0;

@@ -48,6 +48,14 @@ ssize_t HintCalls::ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_
   return got;
 }
 
+ssize_t HintCalls::Read(int fd, void* dst, std::size_t n, std::uint64_t offset) {
+  ssize_t got;
+  do {
+    got = ::pread(fd, dst, n, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
 ReadAhead::ReadAhead(std::size_t count, AheadOpener open, ReadAheadPlan plan, std::size_t depth,
                      HintCalls* calls)
     : count_(count),
@@ -86,9 +94,15 @@ OpenedEntry ReadAhead::Take(std::size_t k) {
   }
   for (std::size_t j = k + 1; j < next_; ++j) {
     Slot& slot = SlotOf(j);
+    if (slot.pending == 0) continue;
+    if (slot.blind) {
+      // Hinted long enough ago to be in, and early enough for its tables.
+      if (j - k <= std::max<std::size_t>(1, depth_ / 2)) HintArrived(slot, true);
+      continue;
+    }
     // The heads come in about in the order they were hinted: one not in yet
     // tells that the later ones are not either.
-    if (slot.pending > 0 && !HintArrived(slot)) break;
+    if (!HintArrived(slot)) break;
   }
   if (k >= next_) return {};  // the depth shrank to nothing
   Slot& slot = SlotOf(k);
@@ -113,20 +127,19 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
     return;
   }
   inMemory_ = 0;
-  // Where a read cannot be told not to wait, the directory stays unknown.
-  const bool waits = errno == EAGAIN;
+  slot.blind = errno != EAGAIN;
   calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
-  if (waits) {
-    slot.directories[0] = 0;
-    slot.pending = 1;
-  }
+  slot.directories[0] = 0;
+  slot.pending = 1;
 }
 
-bool ReadAhead::HintArrived(Slot& slot) {
+bool ReadAhead::HintArrived(Slot& slot, bool wait) {
   while (slot.pending > 0) {
     const std::uint32_t at = slot.directories[0];
-    const ssize_t got = calls_->ReadIfInMemory(slot.opened.fd, head_.data(), head_.size(), at);
-    if (got < 0 && errno == EAGAIN) return false;
+    const int fd = slot.opened.fd;
+    const ssize_t got = wait ? calls_->Read(fd, head_.data(), head_.size(), at)
+                             : calls_->ReadIfInMemory(fd, head_.data(), head_.size(), at);
+    if (got < 0 && errno == EAGAIN && !wait) return false;
     std::copy(slot.directories.begin() + 1, slot.directories.begin() + slot.pending,
               slot.directories.begin());
     --slot.pending;
@@ -172,6 +185,7 @@ void ReadAhead::Close(Slot& slot) {
   if (slot.opened.IsOpen()) ::close(slot.opened.fd);
   slot.opened = {};
   slot.pending = 0;
+  slot.blind = false;
 }
 
 void ReadAhead::Shrink(std::size_t k, std::size_t depth) {
