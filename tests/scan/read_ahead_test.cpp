@@ -119,10 +119,14 @@ class FakeDisk : public HintCalls {
     hints.push_back({InodeOf(fd), offset, length});
   }
   ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
-    if (!inMemory) {
-      errno = EAGAIN;
+    if (cannotSay || !inMemory) {
+      errno = cannotSay ? EOPNOTSUPP : EAGAIN;
       return -1;
     }
+    return ::pread(fd, dst, n, static_cast<off_t>(offset));
+  }
+  ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
+    waitedOn.push_back(InodeOf(fd));
     return ::pread(fd, dst, n, static_cast<off_t>(offset));
   }
   std::vector<Hint> HintsOf(ino_t file) const {
@@ -133,7 +137,10 @@ class FakeDisk : public HintCalls {
   }
 
   bool inMemory = false;
+  /// A file system on which a read cannot be told not to wait.
+  bool cannotSay = false;
   std::vector<Hint> hints;
+  std::vector<ino_t> waitedOn;  ///< the files of the reads that waited
 };
 
 TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
@@ -439,6 +446,39 @@ TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
   ASSERT_NE(handed.end(), first);
   EXPECT_EQ(folder.names().size() - probe, static_cast<std::size_t>(handed.end() - first));
   EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
+}
+
+// On a share that cannot say what it holds, each head is read, waiting, half
+// the depth of entries after its hint, and the tables it locates are hinted
+// before the scan reaches its entry.
+TEST(ReadAhead, OnAShareThatCannotSayHeadsAreReadHalfTheDepthAhead) {
+  SfntBuilder far;
+  far.AddTable("glyf", std::string(6000, 'g')).AddTable("OS/2", Os2Table());
+  far.AddTable("name", NameOfLength(100));
+  Folder folder;
+  for (int i = 0; i < 12; ++i) folder.AddFont("f" + std::to_string(10 + i) + ".ttf", far.Bytes());
+  constexpr std::size_t kDepth = 8;
+  FakeDisk disk;
+  disk.cannotSay = true;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), kDepth, &disk);
+  for (std::size_t k = 0; k < folder.names().size(); ++k) {
+    const OpenedEntry taken = ahead.Take(k);
+    ASSERT_TRUE(taken.IsOpen());
+    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd));
+    ::close(taken.fd);
+    // Each head read waiting belongs to an entry at most half the depth ahead.
+    std::vector<ino_t> expected;
+    for (std::size_t j = 1; j <= k + kDepth / 2 && j < folder.names().size(); ++j)
+      expected.push_back(folder.Inode(j));
+    EXPECT_EQ(expected, disk.waitedOn) << "after entry " << k;
+  }
+  // Every entry past the first had its head and then its tables hinted.
+  for (std::size_t j = 1; j < folder.names().size(); ++j) {
+    const ino_t file = folder.Inode(j);
+    const std::vector<FakeDisk::Hint> want{
+        {file, 0, ReadAhead::kHeadSize}, {file, far.OffsetOf(1), 86}, {file, far.OffsetOf(2), 100}};
+    EXPECT_EQ(want, disk.HintsOf(file)) << "entry " << j;
+  }
 }
 
 /// The pages that these byte ranges of a file of `size` bytes lie on.
