@@ -13,6 +13,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 BENCH = os.path.dirname(os.path.abspath(__file__))
@@ -393,12 +394,44 @@ def median_ratio(a, b):
     return statistics.median(a.wall) / statistics.median(b.wall)
 
 
+class SlowShare:
+    """The corpus seen through bench/slow_share.py: each read waits `delay_ms` first."""
+
+    def __init__(self, corpus, delay_ms):
+        self.mount = tempfile.mkdtemp(prefix="vezuzada-bench-share-")
+        self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(BENCH, "slow_share.py"), corpus,
+                                      self.mount, str(delay_ms)])
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(self.mount):
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                sys.exit("--share: the share could not be mounted (python3-fusepy, /dev/fuse)")
+            time.sleep(0.05)
+
+    def close(self):
+        if os.path.ismount(self.mount):
+            subprocess.run(["umount", self.mount], check=False)
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        self.proc.wait()
+        os.rmdir(self.mount)
+
+
 def run_cold(args, floor, corpus):
     ensure_corpus(corpus, args.count, distinct=True)
     count = len(ttf_names(corpus))
     print("old vezuzada-scan: %s" % (args.old_scan or "none (--old-scan)"), flush=True)
-    cmds = make_cold_commands(args, floor, corpus, count, args.work)
-    run_rounds(cmds, args)
+    share = None
+    if args.share is not None:
+        share = SlowShare(corpus, args.share)
+        print("share: %s through FUSE, each read waiting %g ms" % (share.mount, args.share), flush=True)
+        corpus = share.mount
+    try:
+        cmds = make_cold_commands(args, floor, corpus, count, args.work)
+        run_rounds(cmds, args)
+    finally:
+        if share is not None:
+            share.close()
     by_name = {c.name: c for c in cmds}
     hinted = by_name["floor, hints (C)"]
     print_table(cmds, corpus, hinted)
@@ -438,6 +471,9 @@ def main():
                     help="cold mode: another vezuzada-scan (an older build) timed side by side")
     ap.add_argument("--hints", type=int, default=32, metavar="K",
                     help="cold mode: entries opened ahead by the floor with hints (default %(default)s)")
+    ap.add_argument("--share", type=float, default=None, metavar="MS",
+                    help="cold mode: read the corpus through a FUSE share on which each read waits MS "
+                         "milliseconds (bench/slow_share.py)")
     ap.add_argument("--scan", default=os.environ.get("VZ_SCAN", os.path.join(ROOT, "build", "cli", "vezuzada-scan")),
                     help="vezuzada-scan to time (default $VZ_SCAN, else build/cli/vezuzada-scan)")
     ap.add_argument("--build-scan", action="store_true",
@@ -456,6 +492,8 @@ def main():
         ap.error("--rounds and --count must be at least 1")
     if args.old_scan is not None and not args.cold:
         ap.error("--old-scan goes with --cold")
+    if args.share is not None and (not args.cold or args.share < 0):
+        ap.error("--share goes with --cold and takes a delay of 0 ms or more")
     if not 1 <= args.hints <= 256:
         ap.error("--hints takes 1 to 256")
     if args.cold and os.geteuid() != 0:

@@ -18,7 +18,7 @@ if apt-cache show fonts-wqy-zenhei >/dev/null 2>&1; then
   packages+=(fonts-wqy-zenhei)
 fi
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(fonts-noto-core fonts-liberation2 fonts-freefont-ttf python3-fonttools lcdf-typetools fontconfig)
+  packages+=(fonts-noto-core fonts-liberation2 fonts-freefont-ttf python3-fonttools lcdf-typetools fontconfig python3-fusepy)
 fi
 
 missing=()
