@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -46,6 +47,25 @@ ssize_t HintCalls::ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_
     got = ::preadv2(fd, &iov, 1, static_cast<off_t>(offset), RWF_NOWAIT);
   } while (got < 0 && errno == EINTR);
   return got;
+}
+
+int HintCalls::InMemory(int fd, std::uint64_t length) {
+  if (length == 0) return 1;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) return -1;
+  void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return -1;
+  std::array<unsigned char, 64> pages{};
+  const std::size_t count =
+      std::min<std::size_t>(pages.size(), (length + static_cast<std::uint64_t>(page) - 1) /
+                                              static_cast<std::uint64_t>(page));
+  const int got = ::mincore(map, count * static_cast<std::size_t>(page), pages.data());
+  ::munmap(map, length);
+  if (got != 0) return -1;
+  return std::all_of(pages.begin(), pages.begin() + count,
+                     [](unsigned char p) { return (p & 1) != 0; })
+             ? 1
+             : 0;
 }
 
 ssize_t HintCalls::Read(int fd, void* dst, std::size_t n, std::uint64_t offset) {
@@ -122,12 +142,19 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   const int fd = slot.opened.fd;
   // A head already in memory tells of a file read before: on a warm folder
   // hints cost more than they bring.
-  if (calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0) {
+  bool inMemory = calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0;
+  if (!inMemory && errno != EAGAIN) {
+    // A file system that cannot read without waiting (tmpfs, FUSE, network
+    // shares) may still tell which pages it holds.
+    slot.blind = true;
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
+    inMemory = calls_->InMemory(fd, std::min<std::uint64_t>(kHeadSize, size)) == 1;
+  }
+  if (inMemory) {
     ++inMemory_;
     return;
   }
   inMemory_ = 0;
-  slot.blind = errno != EAGAIN;
   calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
   slot.directories[0] = 0;
   slot.pending = 1;

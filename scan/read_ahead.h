@@ -61,6 +61,9 @@ class HintCalls {
   /// (EAGAIN when they are not in memory yet; EOPNOTSUPP on a file system
   /// that cannot say, as on most network shares).
   virtual ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset);
+  /// Whether the first `length` bytes of the file are all in memory (mmap()
+  /// and mincore()): 1 or 0, or -1 when the system cannot tell.
+  virtual int InMemory(int fd, std::uint64_t length);
   /// pread(), which waits for the bytes.
   virtual ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset);
 };

@@ -125,6 +125,7 @@ class FakeDisk : public HintCalls {
     }
     return ::pread(fd, dst, n, static_cast<off_t>(offset));
   }
+  int InMemory(int, std::uint64_t) override { return inMemory ? 1 : 0; }
   ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
     waitedOn.push_back(InodeOf(fd));
     return ::pread(fd, dst, n, static_cast<off_t>(offset));
@@ -401,13 +402,17 @@ INSTANTIATE_TEST_SUITE_P(ReadAhead, HintsFollowTheDirectory, testing::ValuesIn(H
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
-  Folder folder;
-  Fonts(folder, 3);
-  FakeDisk disk;
-  disk.inMemory = true;
-  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
-  for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
-  EXPECT_TRUE(disk.hints.empty());
+  for (const bool cannotSay : {false, true}) {
+    Folder folder;
+    Fonts(folder, 3);
+    FakeDisk disk;
+    disk.inMemory = true;
+    disk.cannotSay = cannotSay;  // it still tells which pages it holds
+    ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
+    for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
+    EXPECT_TRUE(disk.hints.empty()) << cannotSay;
+    EXPECT_TRUE(disk.waitedOn.empty()) << cannotSay;
+  }
 }
 
 // A warm folder is left to the reader but for its probes, until one finds a
