@@ -33,30 +33,26 @@ int MemorySource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst)
 }
 
 int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
-  constexpr std::size_t kHeadSize = 4096;
-  if (!headRead_ && offset < kHeadSize) {
+  if (!headRead_ && offset < head_.size()) {
     headRead_ = true;
-    head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kHeadSize)));
-    if (const int code = ReadFully(0, head_.size(), reinterpret_cast<std::uint8_t*>(head_.data()));
-        code != 0) {
-      head_.clear();
-      return code;
-    }
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size_, head_.size()));
+    if (const int code = ReadFully(0, length, head_.data()); code != 0) return code;
+    headLength_ = length;
   }
-  if (offset <= head_.size() && n <= head_.size() - offset) {
+  if (offset <= headLength_ && n <= headLength_ - offset) {
     std::memcpy(dst, head_.data() + offset, n);
     return 0;
   }
   const auto inWindow = [&] {
-    return offset >= windowStart_ && offset - windowStart_ <= window_.size() &&
-           n <= window_.size() - (offset - windowStart_);
+    return offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
+           n <= windowLength_ - (offset - windowStart_);
   };
-  if (!inWindow() && n < kWindowSize) {
-    window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, kWindowSize)));
+  if (!inWindow() && n < window_.size()) {
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, window_.size()));
     windowStart_ = offset;
-    if (ReadFully(offset, window_.size(), reinterpret_cast<std::uint8_t*>(window_.data())) != 0) {
-      window_.clear();  // the read of its own bytes below tells what fails
-    }
+    // On a failure the read of its own bytes below tells what fails.
+    windowLength_ = ReadFully(offset, length, window_.data()) == 0 ? length : 0;
   }
   if (inWindow()) {
     std::memcpy(dst, window_.data() + (offset - windowStart_), n);

@@ -2,6 +2,7 @@
 // Where the record reader takes a font file's bytes from.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,9 +56,12 @@ class FileSource : public ByteSource {
   int fd_;
   std::uint64_t size_;
   PreadFunction pread_;
-  std::string head_;
+  // Filled by the reads alone: only their first *Length_ bytes are read.
+  std::array<std::uint8_t, 4096> head_;
+  std::size_t headLength_ = 0;
   bool headRead_ = false;
-  std::string window_;
+  std::array<std::uint8_t, kWindowSize> window_;
+  std::size_t windowLength_ = 0;
   std::uint64_t windowStart_ = 0;
 };
 
