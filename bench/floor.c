@@ -33,7 +33,8 @@
  * ranges it locates are hinted too. On a file system where a read cannot be
  * told not to wait (EOPNOTSUPP, as on FUSE and most network shares), the head
  * is read, waiting, once half of K entries have passed since its hint, and
- * its ranges are hinted then. A file whose head is in memory at the
+ * its ranges are hinted then. A file of at most 64 KiB that cachestat(2)
+ * finds out of memory is hinted whole instead, in one request. A file whose head is in memory at the
  * open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font is
  * read the same way as without hints. K is 1 to 256.
  *
@@ -51,6 +52,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,6 +63,7 @@
 #define NAME_READ 65536u /* a 'name' table up to this size is read whole, in one call */
 #define MAX_STRING 1024u /* bytes of one name string read */
 #define OS2_BYTES 86u
+#define WHOLE_FILE 65536u    /* --hints: a file of at most this many bytes is hinted whole */
 #define MAX_HINTS 256u        /* --hints K: at most this many entries ahead */
 #define NAME_HINT 65536u      /* bytes of a 'name' table hinted */
 #define SMALL_TABLE_HINT 512u /* bytes of 'OS/2' hinted */
@@ -469,6 +472,20 @@ static void will_need(int fd, uint64_t off, uint64_t len) {
   posix_fadvise(fd, (off_t)off, (off_t)len, POSIX_FADV_WILLNEED);
 }
 
+/* Whether the first `len` bytes of the file are all in memory: 1 or 0, or -1 when cachestat(2)
+ * (Linux 6.5) cannot tell. */
+static int in_memory(int fd, uint64_t len) {
+  if (len == 0) return 1;
+  struct {
+    uint64_t off, len;
+  } range = {0, len};
+  struct {
+    uint64_t cache, dirty, writeback, evicted, recently_evicted;
+  } cs;
+  if (syscall(451, fd, &range, &cs, 0) != 0) return -1;
+  return cs.cache >= (len + 4095) / 4096;
+}
+
 /* Reads the head into `probe` if it is in memory, without waiting: the count read, or -1 with
  * errno (EAGAIN: not in memory yet). */
 static ssize_t probe_head(int fd) {
@@ -516,6 +533,12 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
   }
   slot->fd = fd;
   slot->blind = 0;
+  /* A small file is hinted whole, unless it is in memory already. */
+  if ((uint64_t)st.st_size <= WHOLE_FILE) {
+    int in = in_memory(fd, (uint64_t)st.st_size);
+    if (in == 0) will_need(fd, 0, (uint64_t)st.st_size);
+    if (in >= 0) return;
+  }
   /* A head already in memory tells of a file read before: no hint (they cost more than they
    * bring to a warm folder). */
   if (probe_head(fd) < 0) {

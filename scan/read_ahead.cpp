@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@
 
 namespace vz {
 namespace {
+
+/// cachestat(2)'s number, the same on every architecture; the C library's
+/// headers may predate it.
+constexpr long kCachestat = 451;
 
 HintCalls& SystemCalls() {
   static HintCalls calls;
@@ -53,17 +58,25 @@ int HintCalls::InMemory(int fd, std::uint64_t length) {
   if (length == 0) return 1;
   const long page = ::sysconf(_SC_PAGESIZE);
   if (page <= 0) return -1;
+  const std::uint64_t pages =
+      (length + static_cast<std::uint64_t>(page) - 1) / static_cast<std::uint64_t>(page);
+  // cachestat(2), since Linux 6.5: one call, nothing mapped.
+  struct {
+    std::uint64_t offset, length;
+  } range{0, length};
+  struct {
+    std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
+  } stat{};
+  if (::syscall(kCachestat, fd, &range, &stat, 0) == 0) return stat.cache >= pages ? 1 : 0;
+  if (errno != ENOSYS) return -1;
   void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return -1;
-  std::array<unsigned char, 64> pages{};
-  const std::size_t count =
-      std::min<std::size_t>(pages.size(), (length + static_cast<std::uint64_t>(page) - 1) /
-                                              static_cast<std::uint64_t>(page));
-  const int got = ::mincore(map, count * static_cast<std::size_t>(page), pages.data());
+  std::array<unsigned char, 64> in{};
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), pages));
+  const int got = ::mincore(map, count * static_cast<std::size_t>(page), in.data());
   ::munmap(map, length);
   if (got != 0) return -1;
-  return std::all_of(pages.begin(), pages.begin() + count,
-                     [](unsigned char p) { return (p & 1) != 0; })
+  return std::all_of(in.begin(), in.begin() + count, [](unsigned char p) { return (p & 1) != 0; })
              ? 1
              : 0;
 }
@@ -140,6 +153,20 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
     return;
   }
   const int fd = slot.opened.fd;
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
+  if (size <= kWholeFile) {
+    // A small file is hinted whole, in one request rather than its head and
+    // then its tables, unless it is in memory already.
+    if (const int in = calls_->InMemory(fd, size); in >= 0) {
+      if (in == 1) {
+        ++inMemory_;
+      } else {
+        inMemory_ = 0;
+        calls_->WillNeed(fd, 0, size);
+      }
+      return;
+    }
+  }
   // A head already in memory tells of a file read before: on a warm folder
   // hints cost more than they bring.
   bool inMemory = calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0;
@@ -147,7 +174,6 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
     // A file system that cannot read without waiting (tmpfs, FUSE, network
     // shares) may still tell which pages it holds.
     slot.blind = true;
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
     inMemory = calls_->InMemory(fd, std::min<std::uint64_t>(kHeadSize, size)) == 1;
   }
   if (inMemory) {

@@ -61,8 +61,9 @@ class HintCalls {
   /// (EAGAIN when they are not in memory yet; EOPNOTSUPP on a file system
   /// that cannot say, as on most network shares).
   virtual ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset);
-  /// Whether the first `length` bytes of the file are all in memory (mmap()
-  /// and mincore()): 1 or 0, or -1 when the system cannot tell.
+  /// Whether the first `length` bytes of the file are all in memory
+  /// (cachestat(), else mincore() on a mapping): 1 or 0, or -1 when the
+  /// system cannot tell.
   virtual int InMemory(int fd, std::uint64_t length);
   /// pread(), which waits for the bytes.
   virtual ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset);
@@ -87,6 +88,8 @@ class ReadAhead {
   static constexpr std::size_t kMaxDepth = 32;
   /// Bytes of a file's head hinted and looked at: its table directory.
   static constexpr std::size_t kHeadSize = 4096;
+  /// A file of at most this many bytes is hinted whole once opened.
+  static constexpr std::uint64_t kWholeFile = 64 * 1024;
   /// After this many heads in a row found in memory when opened, the folder
   /// is taken as warm: its entries are left to the reader, as an open ahead
   /// and the look at its head would cost more than they bring...

@@ -125,7 +125,10 @@ class FakeDisk : public HintCalls {
     }
     return ::pread(fd, dst, n, static_cast<off_t>(offset));
   }
-  int InMemory(int, std::uint64_t) override { return inMemory ? 1 : 0; }
+  int InMemory(int, std::uint64_t) override {
+    if (!tellsPages) return -1;
+    return inMemory ? 1 : 0;
+  }
   ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
     waitedOn.push_back(InodeOf(fd));
     return ::pread(fd, dst, n, static_cast<off_t>(offset));
@@ -140,6 +143,8 @@ class FakeDisk : public HintCalls {
   bool inMemory = false;
   /// A file system on which a read cannot be told not to wait.
   bool cannotSay = false;
+  /// Whether the system tells which pages of a file are in memory.
+  bool tellsPages = false;
   std::vector<Hint> hints;
   std::vector<ino_t> waitedOn;  ///< the files of the reads that waited
 };
@@ -407,7 +412,8 @@ TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
     Fonts(folder, 3);
     FakeDisk disk;
     disk.inMemory = true;
-    disk.cannotSay = cannotSay;  // it still tells which pages it holds
+    disk.cannotSay = cannotSay;
+    disk.tellsPages = cannotSay;  // which it still tells
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
     for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
     EXPECT_TRUE(disk.hints.empty()) << cannotSay;
@@ -451,6 +457,27 @@ TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
   ASSERT_NE(handed.end(), first);
   EXPECT_EQ(folder.names().size() - probe, static_cast<std::size_t>(handed.end() - first));
   EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
+}
+
+// A small file is hinted whole as soon as it is opened, unless it is in
+// memory: no head first, nothing left to hint once its directory is in.
+TEST(ReadAhead, ASmallFileIsHintedWhole) {
+  for (const bool inMemory : {false, true}) {
+    Folder folder;
+    Fonts(folder, 3);
+    FakeDisk disk;
+    disk.tellsPages = true;
+    disk.inMemory = inMemory;
+    ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
+    for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
+    std::vector<FakeDisk::Hint> want;
+    if (!inMemory) {
+      for (std::size_t k = 0; k < folder.names().size(); ++k)
+        want.push_back({folder.Inode(k), 0, SimpleFont().size()});
+    }
+    EXPECT_EQ(want, disk.hints) << inMemory;
+    EXPECT_TRUE(disk.waitedOn.empty());
+  }
 }
 
 // On a share that cannot say what it holds, each head is read, waiting, half
