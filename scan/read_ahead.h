@@ -75,14 +75,15 @@ using AheadOpener = std::function<OpenedEntry(std::size_t k)>;
 
 /// Holds the descriptors of the entries that come next, each opened once
 /// and handed to the reader as the descriptor of its entry, and hints their
-/// bytes: the head of each file (its table directory); once a read that does
-/// not wait finds that head in memory, the ranges of the plan's tables. On a
-/// file system where a read cannot be told not to wait, a head is read once
-/// half the depth of entries has passed since its hint, when it has most
-/// likely come in, and its tables are hinted then. A
-/// file whose head is in memory when it is opened was read before and gets
-/// no hint. Hints read nothing that the scan uses and never fail it: an entry
-/// that cannot be opened ahead is opened by the reader, at its turn.
+/// bytes: a small file whole; otherwise the head of the file (its table
+/// directory), then, once a read that does not wait finds that head in
+/// memory, the ranges of the plan's tables. On a file system where a read
+/// cannot be told not to wait, a head is read once half the depth of entries
+/// has passed since its hint, when it has most likely come in, and its
+/// tables are hinted then. A file whose head (or, when small, whole) is in
+/// memory when it is opened was read before and gets no hint. Hints read
+/// nothing that the scan uses and never fail it: an entry that cannot be
+/// opened ahead is opened by the reader, at its turn.
 class ReadAhead {
  public:
   static constexpr std::size_t kMaxDepth = 32;
