@@ -69,10 +69,11 @@ int HintCalls::InMemory(int fd, std::uint64_t length) {
   } stat{};
   if (::syscall(kCachestat, fd, &range, &stat, 0) == 0) return stat.cache >= pages ? 1 : 0;
   if (errno != ENOSYS) return -1;
+  std::array<unsigned char, 64> in{};
+  if (pages > in.size()) return -1;
   void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return -1;
-  std::array<unsigned char, 64> in{};
-  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), pages));
+  const auto count = static_cast<std::size_t>(pages);
   const int got = ::mincore(map, count * static_cast<std::size_t>(page), in.data());
   ::munmap(map, length);
   if (got != 0) return -1;

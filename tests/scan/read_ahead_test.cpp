@@ -459,6 +459,20 @@ TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
   EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
 }
 
+// The system's answer, on a file just read whole.
+TEST(ReadAhead, AFileJustReadIsInMemory) {
+  TempDir dir;
+  dir.Write("f.ttf", std::string(10000, 'x'));
+  const int fd = ::open((dir / "f.ttf").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string bytes(10000, '\0');
+  ASSERT_EQ(10000, ::pread(fd, bytes.data(), bytes.size(), 0));
+  HintCalls calls;
+  EXPECT_EQ(1, calls.InMemory(fd, 10000));
+  EXPECT_EQ(1, calls.InMemory(fd, 0));
+  ::close(fd);
+}
+
 // A small file is hinted whole as soon as it is opened, unless it is in
 // memory: no head first, nothing left to hint once its directory is in.
 TEST(ReadAhead, ASmallFileIsHintedWhole) {
