@@ -34,9 +34,9 @@
  * told not to wait (EOPNOTSUPP, as on FUSE and most network shares), the head
  * is read, waiting, once half of K entries have passed since its hint, and
  * its ranges are hinted then. A file of at most 64 KiB that cachestat(2)
- * finds out of memory is hinted whole instead, in one request. A file whose head is in memory at the
- * open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font is
- * read the same way as without hints. K is 1 to 256.
+ * finds out of memory is hinted whole instead, in one request. A file whose head is in memory at
+ * the open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font
+ * is read the same way as without hints. K is 1 to 256.
  *
  * Fonts are untrusted input: every offset and length read from a file is
  * checked against the file size and the bytes actually read.
@@ -63,7 +63,7 @@
 #define NAME_READ 65536u /* a 'name' table up to this size is read whole, in one call */
 #define MAX_STRING 1024u /* bytes of one name string read */
 #define OS2_BYTES 86u
-#define WHOLE_FILE 65536u    /* --hints: a file of at most this many bytes is hinted whole */
+#define WHOLE_FILE 65536u     /* --hints: a file of at most this many bytes is hinted whole */
 #define MAX_HINTS 256u        /* --hints K: at most this many entries ahead */
 #define NAME_HINT 65536u      /* bytes of a 'name' table hinted */
 #define SMALL_TABLE_HINT 512u /* bytes of 'OS/2' hinted */
