@@ -31,9 +31,8 @@
  * directory); once a read that does not wait (preadv2 with RWF_NOWAIT) finds
  * that head in memory, the directory is parsed and the 'name' and 'OS/2'
  * ranges it locates are hinted too. On a file system where a read cannot be
- * told not to wait (EOPNOTSUPP, as on FUSE and most network shares), the head
- * is read, waiting, once half of K entries have passed since its hint, and
- * its ranges are hinted then. A file of at most 64 KiB that cachestat(2)
+ * told not to wait (EOPNOTSUPP: tmpfs, FUSE, most network shares), mincore(2)
+ * tells whether the head has come in. A file of at most 64 KiB that cachestat(2)
  * finds out of memory is hinted whole instead, in one request. A file whose head is in memory at
  * the open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font
  * is read the same way as without hints. K is 1 to 256.
@@ -51,6 +50,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -460,7 +460,6 @@ struct listed {
 struct ahead {
   int fd;      /* opened ahead, or -1 */
   int pending; /* the head was hinted; its directory is not known yet */
-  int blind;   /* the file system cannot say what it holds: the head is read, waiting */
 };
 
 static unsigned hint_depth;
@@ -487,14 +486,29 @@ static int in_memory(int fd, uint64_t len) {
 }
 
 /* Reads the head into `probe` if it is in memory, without waiting: the count read, or -1 with
- * errno (EAGAIN: not in memory yet). */
+ * errno (EAGAIN: not in memory yet; EOPNOTSUPP: the system cannot tell). A file system that cannot
+ * read without waiting (tmpfs, FUSE, network shares) is asked with mincore(2), which tells whether
+ * the page has been read in. */
 static ssize_t probe_head(int fd) {
   struct iovec iov = {probe, sizeof probe};
   ssize_t got;
   do {
     got = preadv2(fd, &iov, 1, 0, RWF_NOWAIT);
   } while (got < 0 && errno == EINTR);
-  return got;
+  if (got >= 0 || errno != EOPNOTSUPP) return got;
+  void *map = mmap(NULL, sizeof probe, PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  unsigned char in = 0;
+  int asked = mincore(map, sizeof probe, &in);
+  munmap(map, sizeof probe);
+  if (asked != 0 || !(in & 1)) {
+    errno = asked != 0 ? EOPNOTSUPP : EAGAIN;
+    return -1;
+  }
+  return read_at(fd, probe, sizeof probe, 0);
 }
 
 /* Hints the 'name' and 'OS/2' ranges of the directory in the `have` bytes of `probe` that lie
@@ -532,7 +546,6 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
     return;
   }
   slot->fd = fd;
-  slot->blind = 0;
   /* A small file is hinted whole, unless it is in memory already. */
   if ((uint64_t)st.st_size <= WHOLE_FILE) {
     int in = in_memory(fd, (uint64_t)st.st_size);
@@ -542,9 +555,8 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
   /* A head already in memory tells of a file read before: no hint (they cost more than they
    * bring to a warm folder). */
   if (probe_head(fd) < 0) {
-    slot->blind = errno != EAGAIN; /* EOPNOTSUPP: most network shares */
+    slot->pending = errno == EAGAIN; /* else nothing tells when the head comes in */
     will_need(fd, 0, HEAD_READ);
-    slot->pending = 1;
   }
 }
 
@@ -558,15 +570,6 @@ static int take_entry(int dfd, const struct listed *list, size_t count, size_t k
   for (size_t j = k + 1; j < next_ahead; ++j) {
     struct ahead *s = &ahead_slots[j % (hint_depth + 1)];
     if (!s->pending) continue;
-    if (s->blind) {
-      /* hinted half the depth ago: read it, waiting, and hint its tables */
-      if (j - k <= (hint_depth > 1 ? hint_depth / 2 : 1)) {
-        ssize_t got = pread(s->fd, probe, sizeof probe, 0);
-        s->pending = 0;
-        if (got > 0) hint_tables(s->fd, (size_t)got);
-      }
-      continue;
-    }
     ssize_t got = probe_head(s->fd);
     if (got < 0 && errno == EAGAIN) break; /* the later ones were hinted later */
     s->pending = 0;

@@ -21,6 +21,34 @@ namespace {
 /// headers may predate it.
 constexpr long kCachestat = 451;
 
+std::uint64_t PageSize() {
+  static const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<std::uint64_t>(page) : 0;
+}
+
+/// Whether the pages of the n bytes at `offset` are all in memory, read in
+/// (mincore() on a mapping of them: a page still being read is not): 1 or
+/// 0, or -1 when the system cannot tell.
+int PagesIn(int fd, std::uint64_t offset, std::uint64_t n) {
+  const std::uint64_t page = PageSize();
+  if (n == 0) return 1;
+  if (page == 0) return -1;
+  const std::uint64_t start = offset / page * page;
+  const std::uint64_t length = offset + n - start;
+  std::array<unsigned char, 64> in{};
+  const std::uint64_t pages = (length + page - 1) / page;
+  if (pages > in.size()) return -1;
+  void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
+  if (map == MAP_FAILED) return -1;
+  const int got = ::mincore(map, length, in.data());
+  ::munmap(map, length);
+  if (got != 0) return -1;
+  return std::all_of(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(pages),
+                     [](unsigned char p) { return (p & 1) != 0; })
+             ? 1
+             : 0;
+}
+
 HintCalls& SystemCalls() {
   static HintCalls calls;
   return calls;
@@ -51,15 +79,23 @@ ssize_t HintCalls::ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_
   do {
     got = ::preadv2(fd, &iov, 1, static_cast<off_t>(offset), RWF_NOWAIT);
   } while (got < 0 && errno == EINTR);
+  if (got >= 0 || errno != EOPNOTSUPP) return got;
+  // A file system that cannot read without waiting (tmpfs, FUSE, network
+  // shares) may still tell which pages have come in: then the read does not
+  // wait.
+  const int in = PagesIn(fd, offset, n);
+  if (in != 1) {
+    errno = in == 0 ? EAGAIN : EOPNOTSUPP;
+    return -1;
+  }
+  do {
+    got = ::pread(fd, dst, n, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
   return got;
 }
 
 int HintCalls::InMemory(int fd, std::uint64_t length) {
   if (length == 0) return 1;
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (page <= 0) return -1;
-  const std::uint64_t pages =
-      (length + static_cast<std::uint64_t>(page) - 1) / static_cast<std::uint64_t>(page);
   // cachestat(2), since Linux 6.5: one call, nothing mapped.
   struct {
     std::uint64_t offset, length;
@@ -67,27 +103,11 @@ int HintCalls::InMemory(int fd, std::uint64_t length) {
   struct {
     std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
   } stat{};
-  if (::syscall(kCachestat, fd, &range, &stat, 0) == 0) return stat.cache >= pages ? 1 : 0;
-  if (errno != ENOSYS) return -1;
-  std::array<unsigned char, 64> in{};
-  if (pages > in.size()) return -1;
-  void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) return -1;
-  const auto count = static_cast<std::size_t>(pages);
-  const int got = ::mincore(map, count * static_cast<std::size_t>(page), in.data());
-  ::munmap(map, length);
-  if (got != 0) return -1;
-  return std::all_of(in.begin(), in.begin() + count, [](unsigned char p) { return (p & 1) != 0; })
-             ? 1
-             : 0;
-}
-
-ssize_t HintCalls::Read(int fd, void* dst, std::size_t n, std::uint64_t offset) {
-  ssize_t got;
-  do {
-    got = ::pread(fd, dst, n, static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got;
+  if (::syscall(kCachestat, fd, &range, &stat, 0) == 0) {
+    const std::uint64_t page = PageSize();
+    return page != 0 && stat.cache >= (length + page - 1) / page ? 1 : 0;
+  }
+  return errno == ENOSYS ? PagesIn(fd, 0, length) : -1;
 }
 
 ReadAhead::ReadAhead(std::size_t count, AheadOpener open, ReadAheadPlan plan, std::size_t depth,
@@ -129,11 +149,6 @@ OpenedEntry ReadAhead::Take(std::size_t k) {
   for (std::size_t j = k + 1; j < next_; ++j) {
     Slot& slot = SlotOf(j);
     if (slot.pending == 0) continue;
-    if (slot.blind) {
-      // Hinted long enough ago to be in, and early enough for its tables.
-      if (j - k <= std::max<std::size_t>(1, depth_ / 2)) HintArrived(slot, true);
-      continue;
-    }
     // The heads come in about in the order they were hinted: one not in yet
     // tells that the later ones are not either.
     if (!HintArrived(slot)) break;
@@ -170,30 +185,34 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   }
   // A head already in memory tells of a file read before: on a warm folder
   // hints cost more than they bring.
-  bool inMemory = calls_->ReadIfInMemory(fd, head_.data(), head_.size(), 0) >= 0;
-  if (!inMemory && errno != EAGAIN) {
-    // A file system that cannot read without waiting (tmpfs, FUSE, network
-    // shares) may still tell which pages it holds.
-    slot.blind = true;
-    inMemory = calls_->InMemory(fd, std::min<std::uint64_t>(kHeadSize, size)) == 1;
-  }
-  if (inMemory) {
+  if (ReadHead(slot, 0) >= 0) {
     ++inMemory_;
     return;
   }
   inMemory_ = 0;
+  // Where the system cannot tell when the head has come in, its directory
+  // stays unknown.
+  const bool tells = errno == EAGAIN;
   calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
-  slot.directories[0] = 0;
-  slot.pending = 1;
+  if (tells) {
+    slot.directories[0] = 0;
+    slot.pending = 1;
+  }
 }
 
-bool ReadAhead::HintArrived(Slot& slot, bool wait) {
+ssize_t ReadAhead::ReadHead(const Slot& slot, std::uint64_t at) {
+  // Up to the file's end: the pages past it are never in memory.
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
+  const std::size_t n =
+      at >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(head_.size(), size - at));
+  return calls_->ReadIfInMemory(slot.opened.fd, head_.data(), n, at);
+}
+
+bool ReadAhead::HintArrived(Slot& slot) {
   while (slot.pending > 0) {
     const std::uint32_t at = slot.directories[0];
-    const int fd = slot.opened.fd;
-    const ssize_t got = wait ? calls_->Read(fd, head_.data(), head_.size(), at)
-                             : calls_->ReadIfInMemory(fd, head_.data(), head_.size(), at);
-    if (got < 0 && errno == EAGAIN && !wait) return false;
+    const ssize_t got = ReadHead(slot, at);
+    if (got < 0 && errno == EAGAIN) return false;
     std::copy(slot.directories.begin() + 1, slot.directories.begin() + slot.pending,
               slot.directories.begin());
     --slot.pending;
@@ -239,7 +258,6 @@ void ReadAhead::Close(Slot& slot) {
   if (slot.opened.IsOpen()) ::close(slot.opened.fd);
   slot.opened = {};
   slot.pending = 0;
-  slot.blind = false;
 }
 
 void ReadAhead::Shrink(std::size_t k, std::size_t depth) {

@@ -57,16 +57,16 @@ class HintCalls {
   virtual ~HintCalls() = default;
   /// posix_fadvise(fd, offset, length, POSIX_FADV_WILLNEED).
   virtual void WillNeed(int fd, std::uint64_t offset, std::uint64_t length);
-  /// preadv2() with RWF_NOWAIT: the count of bytes read, or -1 with errno
-  /// (EAGAIN when they are not in memory yet; EOPNOTSUPP on a file system
-  /// that cannot say, as on most network shares).
+  /// preadv2() with RWF_NOWAIT, or, on a file system that cannot read
+  /// without waiting (tmpfs, FUSE, network shares), pread() once mincore()
+  /// finds the pages read in: the count of bytes read, or -1 with errno
+  /// (EAGAIN when they are not in memory yet; EOPNOTSUPP when the system
+  /// cannot tell).
   virtual ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset);
-  /// Whether the first `length` bytes of the file are all in memory
-  /// (cachestat(), else mincore() on a mapping): 1 or 0, or -1 when the
-  /// system cannot tell.
+  /// Whether the first `length` bytes of the file are all in memory, read
+  /// or being read (cachestat(), else mincore() on a mapping): 1 or 0, or -1
+  /// when the system cannot tell.
   virtual int InMemory(int fd, std::uint64_t length);
-  /// pread(), which waits for the bytes.
-  virtual ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset);
 };
 
 /// Opens entry k as the scan opens an entry (EntryOpener): never anything
@@ -77,13 +77,11 @@ using AheadOpener = std::function<OpenedEntry(std::size_t k)>;
 /// and handed to the reader as the descriptor of its entry, and hints their
 /// bytes: a small file whole; otherwise the head of the file (its table
 /// directory), then, once a read that does not wait finds that head in
-/// memory, the ranges of the plan's tables. On a file system where a read
-/// cannot be told not to wait, a head is read once half the depth of entries
-/// has passed since its hint, when it has most likely come in, and its
-/// tables are hinted then. A file whose head (or, when small, whole) is in
-/// memory when it is opened was read before and gets no hint. Hints read
-/// nothing that the scan uses and never fail it: an entry that cannot be
-/// opened ahead is opened by the reader, at its turn.
+/// memory, the ranges of the plan's tables. A file whose head (or, when
+/// small, whole) is in memory when it is opened was read before and gets no
+/// hint. Hints never wait, read nothing that the scan uses and never fail
+/// it: an entry that cannot be opened ahead is opened by the reader, at its
+/// turn.
 class ReadAhead {
  public:
   static constexpr std::size_t kMaxDepth = 32;
@@ -132,17 +130,17 @@ class ReadAhead {
     /// Offsets of directories hinted whose bytes had not come in.
     std::array<std::uint32_t, kMaxDirectories> directories{};
     std::size_t pending = 0;
-    /// Whether the file system cannot tell what it holds in memory: the
-    /// pending directories are read when their turn comes, waiting.
-    bool blind = false;
   };
 
   Slot& SlotOf(std::size_t k) { return slots_[k % slots_.size()]; }
   /// Opens entry j, k being the entry taken, and hints its head.
   void OpenAhead(std::size_t k, std::size_t j);
+  /// Reads into head_, if they are in memory, the bytes of the slot's file
+  /// at `at` that a directory may take, up to the file's end (ReadIfInMemory).
+  ssize_t ReadHead(const Slot& slot, std::uint64_t at);
   /// Hints what the directories of `slot` locate, as long as they are in
-  /// memory (all of them, read waiting, with `wait`); false when one was not.
-  bool HintArrived(Slot& slot, bool wait = false);
+  /// memory; false when one was not.
+  bool HintArrived(Slot& slot);
   /// Hints the ranges that the `have` bytes of head_, read at `at`, locate.
   void HintTables(Slot& slot, std::uint32_t at, std::size_t have);
   void Close(Slot& slot);

@@ -129,10 +129,6 @@ class FakeDisk : public HintCalls {
     if (!tellsPages) return -1;
     return inMemory ? 1 : 0;
   }
-  ssize_t Read(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
-    waitedOn.push_back(InodeOf(fd));
-    return ::pread(fd, dst, n, static_cast<off_t>(offset));
-  }
   std::vector<Hint> HintsOf(ino_t file) const {
     std::vector<Hint> of;
     std::copy_if(hints.begin(), hints.end(), std::back_inserter(of),
@@ -146,7 +142,6 @@ class FakeDisk : public HintCalls {
   /// Whether the system tells which pages of a file are in memory.
   bool tellsPages = false;
   std::vector<Hint> hints;
-  std::vector<ino_t> waitedOn;  ///< the files of the reads that waited
 };
 
 TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
@@ -407,17 +402,15 @@ INSTANTIATE_TEST_SUITE_P(ReadAhead, HintsFollowTheDirectory, testing::ValuesIn(H
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
-  for (const bool cannotSay : {false, true}) {
+  for (const bool tellsPages : {false, true}) {  // a small file is looked at whole, or by its head
     Folder folder;
     Fonts(folder, 3);
     FakeDisk disk;
     disk.inMemory = true;
-    disk.cannotSay = cannotSay;
-    disk.tellsPages = cannotSay;  // which it still tells
+    disk.tellsPages = tellsPages;
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
     for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
-    EXPECT_TRUE(disk.hints.empty()) << cannotSay;
-    EXPECT_TRUE(disk.waitedOn.empty()) << cannotSay;
+    EXPECT_TRUE(disk.hints.empty()) << tellsPages;
   }
 }
 
@@ -459,18 +452,36 @@ TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
   EXPECT_TRUE(disk.HintsOf(folder.Inode(folder.names().size() - 1)).size() > 0);
 }
 
-// The system's answer, on a file just read whole.
+// The system's answers on a file just read whole, on a disk and on tmpfs,
+// which cannot read without waiting: there mincore() tells.
 TEST(ReadAhead, AFileJustReadIsInMemory) {
-  TempDir dir;
-  dir.Write("f.ttf", std::string(10000, 'x'));
-  const int fd = ::open((dir / "f.ttf").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  std::string bytes(10000, '\0');
-  ASSERT_EQ(10000, ::pread(fd, bytes.data(), bytes.size(), 0));
-  HintCalls calls;
-  EXPECT_EQ(1, calls.InMemory(fd, 10000));
-  EXPECT_EQ(1, calls.InMemory(fd, 0));
-  ::close(fd);
+  const TempDir dir;
+  std::vector<std::string> folders{dir.path()};
+  struct stat shm {};
+  if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0)
+    folders.push_back("/dev/shm");
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/vezuzada-read-ahead-" + std::to_string(::getpid());
+    const std::string text = std::string(6000, 'x') + "end";
+    {
+      const int out = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+      ASSERT_GE(out, 0);
+      ASSERT_EQ(static_cast<ssize_t>(text.size()), ::write(out, text.data(), text.size()));
+      ::close(out);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::unlink(path.c_str());
+    ASSERT_GE(fd, 0);
+    std::string bytes(text.size(), '\0');
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), ::pread(fd, bytes.data(), bytes.size(), 0));
+    HintCalls calls;
+    EXPECT_EQ(1, calls.InMemory(fd, text.size())) << folder;
+    EXPECT_EQ(1, calls.InMemory(fd, 0)) << folder;
+    char tail[3] = {};
+    EXPECT_EQ(3, calls.ReadIfInMemory(fd, tail, 3, 6000)) << folder;
+    EXPECT_EQ("end", std::string(tail, 3)) << folder;
+    ::close(fd);
+  }
 }
 
 // A small file is hinted whole as soon as it is opened, unless it is in
@@ -490,40 +501,29 @@ TEST(ReadAhead, ASmallFileIsHintedWhole) {
         want.push_back({folder.Inode(k), 0, SimpleFont().size()});
     }
     EXPECT_EQ(want, disk.hints) << inMemory;
-    EXPECT_TRUE(disk.waitedOn.empty());
   }
 }
 
-// On a share that cannot say what it holds, each head is read, waiting, half
-// the depth of entries after its hint, and the tables it locates are hinted
-// before the scan reaches its entry.
-TEST(ReadAhead, OnAShareThatCannotSayHeadsAreReadHalfTheDepthAhead) {
+// Where nothing tells when a head has come in, only the heads are hinted:
+// the hints never wait for one.
+TEST(ReadAhead, WhereNothingTellsWhatIsInMemoryOnlyHeadsAreHinted) {
   SfntBuilder far;
   far.AddTable("glyf", std::string(6000, 'g')).AddTable("OS/2", Os2Table());
   far.AddTable("name", NameOfLength(100));
   Folder folder;
-  for (int i = 0; i < 12; ++i) folder.AddFont("f" + std::to_string(10 + i) + ".ttf", far.Bytes());
-  constexpr std::size_t kDepth = 8;
+  for (int i = 0; i < 4; ++i) folder.AddFont("f" + std::to_string(10 + i) + ".ttf", far.Bytes());
   FakeDisk disk;
   disk.cannotSay = true;
-  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), kDepth, &disk);
+  ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
   for (std::size_t k = 0; k < folder.names().size(); ++k) {
     const OpenedEntry taken = ahead.Take(k);
     ASSERT_TRUE(taken.IsOpen());
     EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd));
     ::close(taken.fd);
-    // Each head read waiting belongs to an entry at most half the depth ahead.
-    std::vector<ino_t> expected;
-    for (std::size_t j = 1; j <= k + kDepth / 2 && j < folder.names().size(); ++j)
-      expected.push_back(folder.Inode(j));
-    EXPECT_EQ(expected, disk.waitedOn) << "after entry " << k;
   }
-  // Every entry past the first had its head and then its tables hinted.
-  for (std::size_t j = 1; j < folder.names().size(); ++j) {
-    const ino_t file = folder.Inode(j);
-    const std::vector<FakeDisk::Hint> want{
-        {file, 0, ReadAhead::kHeadSize}, {file, far.OffsetOf(1), 86}, {file, far.OffsetOf(2), 100}};
-    EXPECT_EQ(want, disk.HintsOf(file)) << "entry " << j;
+  for (std::size_t k = 0; k < folder.names().size(); ++k) {
+    const ino_t file = folder.Inode(k);
+    EXPECT_EQ((std::vector<FakeDisk::Hint>{{file, 0, ReadAhead::kHeadSize}}), disk.HintsOf(file));
   }
 }
 
