@@ -508,7 +508,7 @@ static ssize_t probe_head(int fd) {
     errno = asked != 0 ? EOPNOTSUPP : EAGAIN;
     return -1;
   }
-  return read_at(fd, probe, sizeof probe, 0);
+  return (ssize_t)read_at(fd, probe, sizeof probe, 0);
 }
 
 /* Hints the 'name' and 'OS/2' ranges of the directory in the `have` bytes of `probe` that lie
