@@ -67,7 +67,8 @@ inline bool WalkCount(std::string_view table, std::uint64_t* count) {
       break;
     case 4: {
       const std::size_t segCount = U16(s, 6) / 2, ranges = 16 + 6 * segCount;
-      for (std::size_t i = 0; s.size() >= 14 && ranges + 2 * i + 2 <= s.size(); ++i) {
+      for (std::size_t i = 0; i < segCount && s.size() >= 14 && ranges + 2 * i + 2 <= s.size();
+           ++i) {
         const std::uint32_t end = U16(s, 14 + 2 * i), start = U16(s, 16 + 2 * segCount + 2 * i);
         const std::uint32_t delta = U16(s, 16 + 4 * segCount + 2 * i);
         const std::uint32_t rangeOffset = U16(s, ranges + 2 * i);
