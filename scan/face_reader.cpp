@@ -206,7 +206,7 @@ void FaceReader::ReadNames(const TableSpan& span) {
         names_.emplace(key, ReadNameValues(reads_, span.offset, span.held, options_.names)).first;
   }
   for (std::size_t i = 0; i < 4; ++i) row_[kFirstFontColumn + i] = kept->second.cells[i];
-  std::copy(kept->second.more.begin(), kept->second.more.end(), row_.begin() + namesColumn_);
+  std::copy(kept->second.more.begin(), kept->second.more.end(), row_.data() + namesColumn_);
   error_.Fail(kept->second.error);
 }
 
@@ -232,7 +232,7 @@ void FaceReader::ReadCharacterMap(const TableSpan& span) {
   }
   if (options_.coverage) {
     std::copy(std::begin(kept->second.cells), std::end(kept->second.cells),
-              row_.begin() + coverageColumn_);
+              row_.data() + coverageColumn_);
   }
   matches_ = kept->second.matches;
   error_.Fail(kept->second.error);
