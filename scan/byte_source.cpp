@@ -26,13 +26,15 @@ int FileSource::ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst
   return 0;
 }
 
-int MemorySource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
+int MemorySource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                         std::uint64_t /*until*/) {
   if (offset > bytes_.size() || n > bytes_.size() - offset) return kIoReadShort;
   std::memcpy(dst, bytes_.data() + offset, n);
   return 0;
 }
 
-int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
+int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                       std::uint64_t until) {
   if (!headRead_ && offset < head_.size()) {
     headRead_ = true;
     const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size_, head_.size()));
@@ -47,9 +49,11 @@ int FileSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
     return offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
            n <= windowLength_ - (offset - windowStart_);
   };
-  if (!inWindow() && n < window_.size()) {
+  // A window only where bytes past these are to be read too.
+  const std::uint64_t end = std::min(until, size_);
+  if (!inWindow() && end > offset && end - offset > n && n < window_.size()) {
     const auto length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, window_.size()));
+        static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, window_.size()));
     windowStart_ = offset;
     // On a failure the read of its own bytes below tells what fails.
     windowLength_ = ReadFully(offset, length, window_.data()) == 0 ? length : 0;

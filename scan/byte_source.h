@@ -19,8 +19,13 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual std::uint64_t Size() const = 0;
   /// Reads n bytes at `offset` into dst; offset + n never exceeds Size().
-  /// Returns 0, or the error code (IoCodeFromErrno) of a failed read.
-  virtual int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) = 0;
+  /// `until` is where the bytes that belong with these end (their table's
+  /// end, at least offset + n): a source that reads ahead, to serve the next
+  /// reads without a call, reads no further, so that no byte that the
+  /// reader will not use is fetched from the disk. Returns 0, or the error
+  /// code (IoCodeFromErrno) of a failed read.
+  virtual int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                     std::uint64_t until) = 0;
 };
 
 /// Bytes already in memory.
@@ -28,7 +33,7 @@ class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   std::uint64_t Size() const override { return bytes_.size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override;
 
  private:
   std::string_view bytes_;
@@ -36,19 +41,19 @@ class MemorySource : public ByteSource {
 
 /// An open regular file, read with pread(); its first bytes are read once
 /// and kept, since a font's directory and most of its small tables lie there.
-/// A small read elsewhere reads a window from its offset on and keeps it, so
-/// that a table's header, records and strings take one system call, not one
-/// each.
+/// A small read elsewhere reads a window from its offset on, up to the end
+/// of its table, and keeps it, so that a table's header, records and strings
+/// take one system call, not one each.
 class FileSource : public ByteSource {
  public:
-  /// Bytes read at a time past the head: a small read takes this many from
-  /// where it starts.
+  /// Bytes read at a time past the head: a small read takes up to this many
+  /// from where it starts, within its table.
   static constexpr std::size_t kWindowSize = 8192;
 
   FileSource(int fd, std::uint64_t size, PreadFunction pread = {})
       : fd_(fd), size_(size), pread_(std::move(pread)) {}
   std::uint64_t Size() const override { return size_; }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override;
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override;
 
  private:
   int ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst);

@@ -51,7 +51,7 @@ void ReadString(FileReads& reads, std::uint64_t offset, std::uint64_t held,
                "chaîne du nom " + std::to_string(HostValue(r.nameID)) + " hors de la table name");
     return;
   }
-  if (!reads.Fetch(offset + at, length, bytes, "name", error)) return;
+  if (!reads.Fetch(offset + at, length, bytes, "name", error, offset + held)) return;
   cell->SetText(DecodeNameString(HostValue(r.platformID), HostValue(r.encodingID), *bytes));
 }
 
@@ -76,7 +76,9 @@ NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t 
     return out;
   }
   std::string bytes;
-  if (!reads.Fetch(offset, sizeof header, &bytes, "name", out.error)) return out;
+  // The header, records and strings are read as one table.
+  const std::uint64_t end = offset + held;
+  if (!reads.Fetch(offset, sizeof header, &bytes, "name", out.error, end)) return out;
   std::memcpy(&header, bytes.data(), sizeof header);
   ToHost16(header.count);
   ToHost16(header.stringOffset);
@@ -84,8 +86,8 @@ NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t 
   const std::uint64_t fits = (held - sizeof header) / sizeof(NameRecord);
   if (count > fits) out.error.Fail(kIoReadShort, "table name tronquée");
   const std::uint64_t records = std::min(count, fits);
-  if (!reads.Fetch(offset + sizeof header, records * sizeof(NameRecord), &bytes, "name",
-                   out.error)) {
+  if (!reads.Fetch(offset + sizeof header, records * sizeof(NameRecord), &bytes, "name", out.error,
+                   end)) {
     return out;
   }
   KeptNameRecord kept[4];

@@ -6,7 +6,7 @@
 namespace vz {
 
 bool FileReads::Fetch(std::uint64_t offset, std::uint64_t n, std::string* out,
-                      std::string_view what, FirstError& error) {
+                      std::string_view what, FirstError& error, std::uint64_t until) {
   const std::uint64_t avail = Held(offset, n);
   if (exhausted_ || avail > bound_ - used_) {
     exhausted_ = true;
@@ -19,7 +19,8 @@ bool FileReads::Fetch(std::uint64_t offset, std::uint64_t n, std::string* out,
   used_ += avail;
   if (avail > 0) {
     if (const int code =
-            source_.ReadAt(offset, out->size(), reinterpret_cast<std::uint8_t*>(out->data()));
+            source_.ReadAt(offset, out->size(), reinterpret_cast<std::uint8_t*>(out->data()),
+                           std::max(until, offset + avail));
         code != 0) {
       out->clear();
       error.Fail(code, std::string(what));

@@ -48,8 +48,10 @@ class FileReads {
   /// Reads into `out` the n bytes at `offset`, as many as the file holds;
   /// false, with the reason in `error`, when it holds fewer, when the read
   /// fails, or when the read would pass the file's bound (then `out` is empty).
+  /// `until` is the end of the table whose other bytes are read next (the
+  /// source may read that far at once); by default, nothing past these.
   bool Fetch(std::uint64_t offset, std::uint64_t n, std::string* out, std::string_view what,
-             FirstError& error);
+             FirstError& error, std::uint64_t until = 0);
   /// Whether a read was refused for the bound: nothing more of the file is read.
   bool Exhausted() const { return exhausted_; }
   std::uint64_t Used() const { return used_; }

@@ -89,7 +89,8 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
   }
   if (options_.ReadsCmap()) plan.Read("cmap", kReadBoundPerFile);
   plan.members = true;  // every face of a collection
-  plan.window = FileSource::kWindowSize;
+  // The reader reads nothing past a table's end (window 0): its hints take
+  // no page that it does not read.
   return plan;
 }
 

@@ -280,8 +280,8 @@ class FailingSource : public ByteSource {
   FailingSource(std::string_view bytes, std::uint64_t failFrom)
       : memory_(bytes), failFrom_(failFrom) {}
   std::uint64_t Size() const override { return memory_.Size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst) override {
-    return offset + n > failFrom_ ? 1117 : memory_.ReadAt(offset, n, dst);
+  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override {
+    return offset + n > failFrom_ ? 1117 : memory_.ReadAt(offset, n, dst, until);
   }
 
  private:

@@ -545,6 +545,9 @@ struct ReaderCase {
   /// `pread`.
   std::function<ReadAheadPlan()> plan;
   std::function<void(OpenedEntry&, const PreadFunction&)> read;
+  /// Whether the reader reads every page hinted: one that reads a window
+  /// past a table's end has it hinted, whether a table lies there or not.
+  bool readsEveryPageHinted;
 
   friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -578,13 +581,15 @@ std::vector<ReaderCase> ReaderCases() {
          WriteNamingCells(font, offsets.nameOffset, report);
          EXPECT_TRUE(WriteOS2Cells(font, offsets.os2Offset, report, io));
          ::close(sink);
-       }},
+       },
+       false},
       {"Csv",
        [] {
          PendingIoError io;
          return RecordWriter(io, RecordWriter::Format::kCsv, {}).ReadPlan();
        },
-       [](OpenedEntry& opened, const PreadFunction& pread) { ReadAsTheRecord({}, opened, pread); }},
+       [](OpenedEntry& opened, const PreadFunction& pread) { ReadAsTheRecord({}, opened, pread); },
+       true},
       {"CsvWithTablesAndCoverage",
        [tables] {
          PendingIoError io;
@@ -592,14 +597,17 @@ std::vector<ReaderCase> ReaderCases() {
        },
        [tables](OpenedEntry& opened, const PreadFunction& pread) {
          ReadAsTheRecord(tables, opened, pread);
-       }},
+       },
+       true},
   };
 }
 
 class ColdReads : public testing::TestWithParam<ReaderCase> {};
 
 // Cold, a read of a byte that no hint asked for waits on the disk alone: each
-// writer's plan hints every page that its reader then reads.
+// writer's plan hints every page that its reader then reads. A page hinted
+// and never read costs the disk a read for nothing: the record reader's
+// hints are exactly the pages it reads.
 TEST_P(ColdReads, StayWithinTheHints) {
   const ReaderCase& c = GetParam();
   SfntBuilder far;  // the tables read lie past the head, apart
@@ -637,8 +645,12 @@ TEST_P(ColdReads, StayWithinTheHints) {
   });
   ASSERT_FALSE(read.empty());
   const std::set<std::uint64_t> hintedPages = Pages(hinted, size);
-  for (const std::uint64_t page : Pages(read, size)) {
+  const std::set<std::uint64_t> readPages = Pages(read, size);
+  for (const std::uint64_t page : readPages) {
     EXPECT_TRUE(hintedPages.contains(page)) << "page " << page << " read, not hinted";
+  }
+  if (c.readsEveryPageHinted) {
+    EXPECT_EQ(hintedPages, readPages);
   }
 }
 
