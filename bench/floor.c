@@ -34,8 +34,9 @@
  * told not to wait (EOPNOTSUPP: tmpfs, FUSE, most network shares), mincore(2)
  * tells whether the head has come in. A file of at most 64 KiB that cachestat(2)
  * finds out of memory is hinted whole instead, in one request. A file whose head is in memory at
- * the open was read before and gets no hint. Nothing hinted is used as the font's bytes: the font
- * is read the same way as without hints. K is 1 to 256.
+ * the open (cachestat(2), else the read that does not wait) was read before and gets no hint.
+ * Nothing hinted is used as the font's bytes: the font is read the same way as without hints. K is
+ * 1 to 256.
  *
  * Fonts are untrusted input: every offset and length read from a file is
  * checked against the file size and the bytes actually read.
@@ -553,7 +554,14 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
     if (in >= 0) return;
   }
   /* A head already in memory tells of a file read before: no hint (they cost more than they
-   * bring to a warm folder). */
+   * bring to a warm folder). cachestat(2) tells without reading; a read that does not wait would
+   * start the kernel's own read-ahead of the head, four times its size. */
+  int in = in_memory(fd, (uint64_t)st.st_size < HEAD_READ ? (uint64_t)st.st_size : HEAD_READ);
+  if (in >= 0) {
+    slot->pending = in == 0;
+    if (in == 0) will_need(fd, 0, HEAD_READ);
+    return;
+  }
   if (probe_head(fd) < 0) {
     slot->pending = errno == EAGAIN; /* else nothing tells when the head comes in */
     will_need(fd, 0, HEAD_READ);

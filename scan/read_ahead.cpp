@@ -184,17 +184,20 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
     }
   }
   // A head already in memory tells of a file read before: on a warm folder
-  // hints cost more than they bring.
-  if (ReadHead(slot, 0) >= 0) {
+  // hints cost more than they bring. cachestat() tells without reading: a
+  // read, even one that does not wait, starts the kernel's own read-ahead of
+  // a head not in memory, four times its size.
+  int in = calls_->InMemory(fd, std::min<std::uint64_t>(size, kHeadSize));
+  if (in < 0) in = ReadHead(slot, 0) >= 0 ? 1 : errno == EAGAIN ? 0 : -1;
+  if (in == 1) {
     ++inMemory_;
     return;
   }
   inMemory_ = 0;
+  calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
   // Where the system cannot tell when the head has come in, its directory
   // stays unknown.
-  const bool tells = errno == EAGAIN;
-  calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
-  if (tells) {
+  if (in == 0) {
     slot.directories[0] = 0;
     slot.pending = 1;
   }

@@ -119,6 +119,7 @@ class FakeDisk : public HintCalls {
     hints.push_back({InodeOf(fd), offset, length});
   }
   ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
+    if (HintsOf(InodeOf(fd)).empty()) readsBeforeAHint.push_back(InodeOf(fd));
     if (cannotSay || !inMemory) {
       errno = cannotSay ? EOPNOTSUPP : EAGAIN;
       return -1;
@@ -142,6 +143,8 @@ class FakeDisk : public HintCalls {
   /// Whether the system tells which pages of a file are in memory.
   bool tellsPages = false;
   std::vector<Hint> hints;
+  /// Files read before any of their bytes was hinted.
+  std::vector<ino_t> readsBeforeAHint;
 };
 
 TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
@@ -501,6 +504,31 @@ TEST(ReadAhead, ASmallFileIsHintedWhole) {
         want.push_back({folder.Inode(k), 0, SimpleFont().size()});
     }
     EXPECT_EQ(want, disk.hints) << inMemory;
+  }
+}
+
+// A read of a head not in memory, even one that does not wait, starts the
+// kernel's own read-ahead of it, four times the head: where the system tells
+// what is in memory, a file is read only once its head is hinted.
+TEST(ReadAhead, AColdHeadIsHintedBeforeItIsRead) {
+  SfntBuilder big;  // past the size hinted whole
+  big.AddTable("glyf", std::string(ReadAhead::kWholeFile, 'g')).AddTable("OS/2", Os2Table());
+  big.AddTable("name", NameOfLength(100));
+  for (const bool tellsPages : {true, false}) {
+    Folder folder;
+    for (int i = 0; i < 4; ++i) folder.AddFont("f" + std::to_string(10 + i) + ".ttf", big.Bytes());
+    FakeDisk disk;
+    disk.tellsPages = tellsPages;
+    ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
+    for (std::size_t k = 0; k < folder.names().size(); ++k) {
+      if (k == 2) disk.inMemory = true;  // the heads hinted come in
+      ::close(ahead.Take(k).fd);
+    }
+    const ino_t last = folder.Inode(3);
+    EXPECT_EQ((FakeDisk::Hint{last, 0, ReadAhead::kHeadSize}), disk.HintsOf(last).at(0));
+    EXPECT_EQ(3u, disk.HintsOf(last).size()) << "the head, then OS/2 and name";
+    // Without a way to tell, the head is read first to find out.
+    EXPECT_EQ(!tellsPages, !disk.readsBeforeAHint.empty()) << tellsPages;
   }
 }
 
