@@ -571,9 +571,14 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
 /* The descriptor of entry k, opened ahead, or -1; opens and hints the entries up to k + K and
  * hints the tables of those whose directory arrived, nearest first. */
 static int take_entry(int dfd, const struct listed *list, size_t count, size_t k) {
-  while (next_ahead < count && next_ahead <= k + hint_depth) {
-    open_ahead(dfd, &list[next_ahead], &ahead_slots[next_ahead % (hint_depth + 1)]);
-    ++next_ahead;
+  /* Entries are opened ahead in batches of half the depth, so that their hints reach the disk
+   * together. */
+  size_t batch = hint_depth / 2 ? hint_depth / 2 : 1;
+  if (next_ahead <= k || next_ahead + batch <= k + hint_depth + 1) {
+    while (next_ahead < count && next_ahead <= k + hint_depth) {
+      open_ahead(dfd, &list[next_ahead], &ahead_slots[next_ahead % (hint_depth + 1)]);
+      ++next_ahead;
+    }
   }
   for (size_t j = k + 1; j < next_ahead; ++j) {
     struct ahead *s = &ahead_slots[j % (hint_depth + 1)];

@@ -143,8 +143,14 @@ OpenedEntry ReadAhead::Take(std::size_t k) {
     next_ = std::max(next_, k + 1);
     if (k % kProbeEvery == 0 && next_ == k + 1 && next_ < count_) OpenAhead(k, next_++);
   } else {
+    // Entries are opened ahead a batch at a time, not one per entry taken:
+    // their hints reach the disk together, and requests that come together
+    // cost the system less each (a virtual disk's host, woken by the first,
+    // takes the rest as they come).
     next_ = std::max(next_, k);
-    while (next_ < count_ && next_ <= k + depth_) OpenAhead(k, next_++);
+    if (next_ == k || next_ + Batch() <= k + depth_ + 1) {
+      while (next_ < count_ && next_ <= k + depth_) OpenAhead(k, next_++);
+    }
   }
   for (std::size_t j = k + 1; j < next_; ++j) {
     Slot& slot = SlotOf(j);

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -73,15 +74,15 @@ class HintCalls {
 /// but a regular file.
 using AheadOpener = std::function<OpenedEntry(std::size_t k)>;
 
-/// Holds the descriptors of the entries that come next, each opened once
-/// and handed to the reader as the descriptor of its entry, and hints their
-/// bytes: a small file whole; otherwise the head of the file (its table
-/// directory), then, once a read that does not wait finds that head in
-/// memory, the ranges of the plan's tables. A file whose head (or, when
-/// small, whole) is in memory when it is opened was read before and gets no
-/// hint. Hints never wait, read nothing that the scan uses and never fail
-/// it: an entry that cannot be opened ahead is opened by the reader, at its
-/// turn.
+/// Holds the descriptors of the entries that come next (opened a batch at a
+/// time), each opened once and handed to the reader as the descriptor of its
+/// entry, and hints their bytes: a small file whole; otherwise the head of
+/// the file (its table directory), then, once a read that does not wait
+/// finds that head in memory, the ranges of the plan's tables. A file whose
+/// head (or, when small, whole) is in memory when it is opened was read
+/// before and gets no hint. Hints never wait, read nothing that the scan
+/// uses and never fail it: an entry that cannot be opened ahead is opened by
+/// the reader, at its turn.
 class ReadAhead {
  public:
   static constexpr std::size_t kMaxDepth = 32;
@@ -116,6 +117,9 @@ class ReadAhead {
   /// How many entries are opened ahead at most; it shrinks when an open
   /// finds the process out of descriptors.
   std::size_t depth() const { return depth_; }
+  /// How many entries are opened ahead at a time, once the first are: half
+  /// the depth.
+  std::size_t Batch() const { return std::max<std::size_t>(1, depth_ / 2); }
 
   /// The depth that the open-file limit leaves room for: a quarter of the
   /// descriptors still free, at most kMaxDepth.

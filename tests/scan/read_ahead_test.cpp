@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <string>
@@ -169,6 +170,35 @@ TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
     EXPECT_EQ(before + depth + 1, most);
     EXPECT_EQ(before, OpenDescriptors());
   }
+}
+
+// Hints that reach the disk together cost less each than hints spread out:
+// past the first, entries are opened ahead half the depth at a time.
+TEST(ReadAhead, OpensEntriesAheadABatchAtATime) {
+  Folder folder;
+  Fonts(folder, 40);
+  FakeDisk cold;
+  std::vector<std::size_t> openedDuring(folder.names().size(), 0);
+  std::size_t taking = 0;
+  const AheadOpener open = folder.Opener();
+  ReadAhead ahead(
+      folder.names().size(),
+      [&](std::size_t j) {
+        ++openedDuring[taking];
+        return open(j);
+      },
+      ReportPlan(), 8, &cold);
+  EXPECT_EQ(4u, ahead.Batch());
+  for (taking = 0; taking < folder.names().size(); ++taking) ::close(ahead.Take(taking).fd);
+  EXPECT_EQ(9u, openedDuring[0]);  // the entry taken and the 8 after it
+  for (std::size_t k = 1; k < openedDuring.size(); ++k) {
+    // Near the end, the batch is what is left.
+    if (openedDuring[k] != 0 && k + 9 < folder.names().size()) {
+      EXPECT_GE(openedDuring[k], 4u) << k;
+    }
+  }
+  EXPECT_EQ(folder.names().size(),
+            std::accumulate(openedDuring.begin(), openedDuring.end(), std::size_t{0}));
 }
 
 TEST(ReadAhead, ClosesTheEntriesPassedOver) {
