@@ -5,11 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +46,7 @@ using test::Os2Table;
 using test::SfntBuilder;
 using test::SimpleFont;
 using test::TempDir;
+using test::UnderLowLimit;
 using test::Utf16Be;
 
 ino_t InodeOf(int fd) {
@@ -215,23 +214,6 @@ TEST(ReadAhead, ClosesTheEntriesPassedOver) {
     ::close(fd);
   }
   EXPECT_FALSE(ahead.Take(0).IsOpen());  // an entry already gone by
-}
-
-/// Runs `body` in a child process under an open-file limit of 16; its exit
-/// status is the child's.
-template <typename Body>
-int UnderLowLimit(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 16;
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(98);
-    std::_Exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
 /// Every entry opened ahead or, failing that, by the caller, and read.

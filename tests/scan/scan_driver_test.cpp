@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -263,20 +262,11 @@ TEST(ScanDriver, ALowOpenFileLimitGivesTheSameOutput) {
     ASSERT_EQ(ScanResult::Outcome::kFinished,
               RunScan(folder.Request(output, out / "free"), host).outcome);
     folder.Cool();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      rlimit limit{};
-      ::getrlimit(RLIMIT_NOFILE, &limit);
-      limit.rlim_cur = 16;
-      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(98);
-      QuietHost childHost;
-      const ScanResult result = RunScan(folder.Request(output, out / "low"), childHost);
-      std::_Exit(result.outcome == ScanResult::Outcome::kFinished ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(0, WEXITSTATUS(status));
+    ASSERT_EQ(0, UnderLowLimit([&] {
+                QuietHost childHost;
+                const ScanResult result = RunScan(folder.Request(output, out / "low"), childHost);
+                return result.outcome == ScanResult::Outcome::kFinished ? 0 : 1;
+              }));
     EXPECT_EQ(ReadFile(out / "free"), ReadFile(out / "low"));
   }
 }
