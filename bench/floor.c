@@ -547,16 +547,16 @@ static void open_ahead(int dfd, const struct listed *e, struct ahead *slot) {
     return;
   }
   slot->fd = fd;
-  /* A small file is hinted whole, unless it is in memory already. */
-  if ((uint64_t)st.st_size <= WHOLE_FILE) {
-    int in = in_memory(fd, (uint64_t)st.st_size);
+  /* A file already in memory (a small one whole, another its head) was read before: no hint (they
+   * cost more than they bring to a warm folder). cachestat(2) tells without reading; a read that
+   * does not wait would start the kernel's own read-ahead of the head, four times its size. */
+  int whole = (uint64_t)st.st_size <= WHOLE_FILE;
+  int in = in_memory(fd, whole ? (uint64_t)st.st_size : HEAD_READ);
+  if (whole && in >= 0) {
+    /* A small file is hinted whole. */
     if (in == 0) will_need(fd, 0, (uint64_t)st.st_size);
-    if (in >= 0) return;
+    return;
   }
-  /* A head already in memory tells of a file read before: no hint (they cost more than they
-   * bring to a warm folder). cachestat(2) tells without reading; a read that does not wait would
-   * start the kernel's own read-ahead of the head, four times its size. */
-  int in = in_memory(fd, (uint64_t)st.st_size < HEAD_READ ? (uint64_t)st.st_size : HEAD_READ);
   if (in >= 0) {
     slot->pending = in == 0;
     if (in == 0) will_need(fd, 0, HEAD_READ);

@@ -176,24 +176,23 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   }
   const int fd = slot.opened.fd;
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
-  if (size <= kWholeFile) {
+  // A file already in memory (a small one whole, another its head) was read
+  // before: on a warm folder hints cost more than they bring. cachestat()
+  // tells without reading: a read, even one that does not wait, starts the
+  // kernel's own read-ahead of a head not in memory, four times its size.
+  const bool small = size <= kWholeFile;
+  int in = calls_->InMemory(fd, small ? size : kHeadSize);
+  if (small && in >= 0) {
     // A small file is hinted whole, in one request rather than its head and
-    // then its tables, unless it is in memory already.
-    if (const int in = calls_->InMemory(fd, size); in >= 0) {
-      if (in == 1) {
-        ++inMemory_;
-      } else {
-        inMemory_ = 0;
-        calls_->WillNeed(fd, 0, size);
-      }
-      return;
+    // then its tables.
+    if (in == 1) {
+      ++inMemory_;
+    } else {
+      inMemory_ = 0;
+      calls_->WillNeed(fd, 0, size);
     }
+    return;
   }
-  // A head already in memory tells of a file read before: on a warm folder
-  // hints cost more than they bring. cachestat() tells without reading: a
-  // read, even one that does not wait, starts the kernel's own read-ahead of
-  // a head not in memory, four times its size.
-  int in = calls_->InMemory(fd, std::min<std::uint64_t>(size, kHeadSize));
   if (in < 0) in = ReadHead(slot, 0) >= 0 ? 1 : errno == EAGAIN ? 0 : -1;
   if (in == 1) {
     ++inMemory_;
