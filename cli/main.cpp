@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/coverage.h"
-#include "scan/name_ids.h"
-#include "scan/record_columns.h"
+#include "scan/record/coverage.h"
+#include "scan/record/record_columns.h"
 #include "scan/scan.h"
+#include "scan/sfnt/name_ids.h"
 
 namespace {
 

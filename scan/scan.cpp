@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "scan/record_writer.h"
-#include "scan/report_writer.h"
+#include "scan/record/record_writer.h"
+#include "scan/report/report_writer.h"
 #include "scan/scan_driver.h"
 #include "scan/scan_seams.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "scan/report_file.h"
+#include "scan/walk/report_file.h"
 
 namespace vz {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "scan/listing_options.h"
-#include "scan/record_columns.h"
+#include "scan/record/record_options.h"
+#include "scan/walk/listing_options.h"
 
 namespace vz {
 

@@ -2,9 +2,9 @@
 // A scan with its system calls replaced, for tests and fuzzers.
 #pragma once
 
-#include "scan/entry_open.h"
-#include "scan/report_file.h"
 #include "scan/scan_request.h"
+#include "scan/walk/entry_open.h"
+#include "scan/walk/report_file.h"
 
 namespace vz {
 

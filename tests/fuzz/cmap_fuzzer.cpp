@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/be_field.h"
-#include "scan/cmap_table.h"
-#include "scan/fvar_table.h"
+#include "scan/sfnt/be_field.h"
+#include "scan/sfnt/cmap_table.h"
+#include "scan/sfnt/fvar_table.h"
 #include "tests/fuzz/cmap_walk.h"
 #include "tests/fuzz/replay_main.h"
 

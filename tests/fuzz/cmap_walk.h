@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/be_field.h"
+#include "scan/sfnt/be_field.h"
 
 namespace vz::test {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/listing.h"
 #include "scan/scan.h"
 #include "scan/scan_seams.h"
+#include "scan/walk/listing.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/cmap_table.h"
-#include "scan/face_reader.h"
-#include "scan/name_text.h"
-#include "scan/row_text.h"
+#include "scan/record/face_reader.h"
+#include "scan/record/name_text.h"
+#include "scan/record/row_text.h"
+#include "scan/sfnt/cmap_table.h"
 #include "tests/fuzz/cmap_walk.h"
 #include "tests/fuzz/replay_main.h"
 #include "tests/support/counting_source.h"

@@ -18,11 +18,11 @@
 #include <cstring>
 #include <string>
 
-#include "scan/font_file.h"
-#include "scan/naming_cells.h"
-#include "scan/os2_cells.h"
-#include "scan/report_file.h"
-#include "scan/sfnt_directory.h"
+#include "scan/report/font_file.h"
+#include "scan/report/naming_cells.h"
+#include "scan/report/os2_cells.h"
+#include "scan/report/sfnt_directory.h"
+#include "scan/walk/report_file.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/face_reader.h"
-#include "scan/name_text.h"
-#include "scan/naming_cells.h"
-#include "scan/os2_cells.h"
-#include "scan/sfnt_directory.h"
+#include "scan/record/face_reader.h"
+#include "scan/record/name_text.h"
+#include "scan/report/naming_cells.h"
+#include "scan/report/os2_cells.h"
+#include "scan/report/sfnt_directory.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "scan/read_ahead.h"
-#include "scan/record_columns.h"
+#include "scan/record/record_columns.h"
 #include "scan/scan.h"
 #include "scan/scan_seams.h"
+#include "scan/walk/read_ahead.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan/byte_source.h"
+#include "scan/record/byte_source.h"
 
 namespace vz::test {
 

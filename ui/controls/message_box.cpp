@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 
-#include "scan/io_error.h"
+#include "scan/base/io_error.h"
 
 namespace vz {
 

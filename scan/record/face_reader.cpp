@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: MIT
+// The face reader in three steps: the table directory, the wanted tables
+// (the naming records and chosen strings, the fixed starts of the others),
+// then their values. Members of a collection that share a face or a naming
+// table share its reading.
+#include "scan/record/face_reader.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "scan/base/io_error.h"
+#include "scan/record/face_coverage.h"
+#include "scan/record/face_names.h"
+#include "scan/record/face_values.h"
+#include "scan/record/name_text.h"
+#include "scan/sfnt/fvar_table.h"
+#include "scan/sfnt/os2_layout.h"
+#include "scan/sfnt/sfnt_layouts.h"
+
+namespace vz {
+namespace {
+
+/// The tags a face is read for; the index is the table's slot.
+constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp",
+                                     "post", "vhea", "fvar", "cmap"};
+constexpr std::size_t kSlots = std::size(kReadTags);
+constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kFvarSlot = 7, kCmapSlot = 8;
+
+std::size_t SlotOfTag(const char* tag) {
+  for (std::size_t i = 0; i < kSlots; ++i)
+    if (std::strcmp(kReadTags[i], tag) == 0) return i;
+  return 0;
+}
+
+/// Where a table lies: its offset, and how many of its bytes the file holds.
+struct TableSpan {
+  bool present = false;
+  std::uint64_t offset = 0;
+  std::uint64_t held = 0;
+};
+
+/// Faces and naming tables kept per file for the members that share them.
+constexpr std::size_t kKeptEntries = 16;
+
+/// The bytes at the start of a table that hold every field read from it.
+std::size_t FixedStart(std::size_t slot) {
+  if (slot == kOs2Slot) return sizeof(OS2Record) + sizeof(OS2Tail);
+  for (const ExtraTable& e : ExtraTables())
+    if (SlotOfTag(e.tag) == slot) return e.Prefix();
+  return 0;
+}
+
+bool IsSfntVersion(const Field32& version) {
+  const std::uint32_t v = BigEndian32(version.raw);
+  return v == 0x00010000u || v == 0x4F54544Fu /* OTTO */ || v == 0x74727565u /* true */;
+}
+
+class FaceReader {
+ public:
+  FaceReader(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row)
+      : reads_(source),
+        options_(options),
+        row_(row),
+        errorColumn_(row.size() - 1),
+        coverageColumn_(errorColumn_ - (options.coverage ? kCoverageColumns : 0)) {
+    std::size_t column = kIndexColumn + 1;
+    for (const ExtraTable& e : ExtraTables()) {
+      if (e.bit == kFvarFields) fvarColumn_ = column;
+      if ((options.tables & e.bit) != 0) column += e.fields.size();
+    }
+    namesColumn_ = column;
+  }
+
+  /// Reads the face whose offset table starts at `offset` into the row; for
+  /// the member `*member` of a collection, false when the offset does not
+  /// lead to an sfnt header (the row then says so).
+  bool Read(std::uint64_t offset, const std::uint64_t* member);
+  /// Reads the collection header; false when the file is not a collection.
+  bool ReadCollectionHeader(CollectionHeader* header);
+  /// Reads the offsets of members first to first + n - 1 into `out`.
+  bool ReadMemberOffsets(std::uint64_t first, std::uint64_t n, std::string* out);
+  FileReads& Reads() { return reads_; }
+  /// Whether the face last read may have its row: without --has any face
+  /// may; with it, only one whose cmap was read and maps the text.
+  bool Shown() const { return !options_.filter || matches_; }
+  void ClearFontCells() {
+    for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
+      if (i != kPathColumn) row_[i].SetNull();
+    }
+    error_ = {};
+    matches_ = false;
+  }
+  /// Sets the Erreur cell of a row that holds nothing else.
+  void FailRow(int code, std::string detail) {
+    ClearFontCells();
+    error_.Fail(code, std::move(detail));
+    PutError();
+  }
+
+ private:
+  bool ReadDirectory(std::uint64_t offset, const std::uint64_t* member, TableSpan (&spans)[kSlots]);
+  void ReadNames(const TableSpan& span);
+  void ReadFixedStarts(const TableSpan (&spans)[kSlots]);
+  void ReadVariations(const TableSpan& span);
+  void ReadCharacterMap(const TableSpan& span);
+  bool Wanted(std::size_t slot) const;
+  void PutError() {
+    if (error_.set) row_[errorColumn_].SetText(ErrorText(error_.code, error_.detail));
+  }
+
+  /// A face kept for the members that share it: its row and whether it matched.
+  struct KeptFace {
+    std::vector<Cell> row;
+    bool matches;
+  };
+  using Span = std::pair<std::uint64_t, std::uint64_t>;  // offset, bytes held
+
+  FileReads reads_;
+  const RecordOptions& options_;
+  std::vector<Cell>& row_;
+  std::size_t errorColumn_;
+  std::size_t coverageColumn_;
+  std::size_t namesColumn_;
+  std::size_t fvarColumn_ = 0;
+  FirstError error_;
+  bool matches_ = false;
+  std::string bytes_;
+  std::string starts_[kSlots];
+  std::map<Span, NameValues> names_;
+  std::map<Span, CmapValues> cmaps_;
+  std::map<std::uint64_t, KeptFace> faces_;
+};
+
+bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
+  ClearFontCells();
+  if (const auto kept = faces_.find(offset); kept != faces_.end()) {
+    for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
+      if (i != kPathColumn) row_[i] = kept->second.row[i];
+    }
+    matches_ = kept->second.matches;
+    return true;
+  }
+  TableSpan spans[kSlots];
+  if (!ReadDirectory(offset, member, spans)) {
+    PutError();
+    return member == nullptr;
+  }
+  if (spans[kNameSlot].present) ReadNames(spans[kNameSlot]);
+  ReadFixedStarts(spans);
+  if ((options_.tables & kFvarFields) != 0 && spans[kFvarSlot].present)
+    ReadVariations(spans[kFvarSlot]);
+  if (options_.ReadsCmap() && spans[kCmapSlot].present) ReadCharacterMap(spans[kCmapSlot]);
+  PutError();
+  if (member != nullptr) {
+    if (faces_.size() >= kKeptEntries) faces_.clear();
+    faces_.emplace(offset, KeptFace{row_, matches_});
+  }
+  return true;
+}
+
+bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member,
+                               TableSpan (&spans)[kSlots]) {
+  OffsetTable header{};
+  if (member != nullptr && reads_.Held(offset, sizeof header) < sizeof header) {
+    error_.Fail(0, "le membre " + std::to_string(*member) + " ne mène pas à une fonte");
+    return false;
+  }
+  if (!reads_.Fetch(offset, sizeof header, &bytes_, "table des offsets", error_)) return false;
+  std::memcpy(&header, bytes_.data(), sizeof header);
+  if (member != nullptr && !IsSfntVersion(header.sfntVersion)) {
+    error_.Fail(0, "le membre " + std::to_string(*member) + " ne mène pas à une fonte");
+    return false;
+  }
+  ToHost16(header.numTables);
+  // A directory that the file cuts short keeps the records it holds.
+  reads_.Fetch(offset + sizeof header, std::uint64_t{HostValue(header.numTables)} * 16, &bytes_,
+               "répertoire des tables", error_);
+  for (std::size_t i = 0; i < bytes_.size() / sizeof(TableRecord); ++i) {
+    TableRecord rec{};
+    std::memcpy(&rec, bytes_.data() + i * sizeof rec, sizeof rec);
+    ToHost32(rec.offset);
+    ToHost32(rec.length);
+    if (std::uint64_t{HostValue(rec.offset)} + HostValue(rec.length) > reads_.Size()) {
+      error_.Fail(kIoReadShort, "table « " + EscapeBytes(std::string_view(rec.tag.raw, 4)) +
+                                    " » hors du fichier");
+    }
+    for (std::size_t slot = 0; slot < kSlots; ++slot) {
+      if (std::memcmp(rec.tag.raw, kReadTags[slot], 4) != 0) continue;
+      // The last record of a tag wins.
+      spans[slot] = {true, HostValue(rec.offset),
+                     reads_.Held(HostValue(rec.offset), HostValue(rec.length))};
+    }
+  }
+  return true;
+}
+
+void FaceReader::ReadNames(const TableSpan& span) {
+  const auto key = std::make_pair(span.offset, span.held);
+  auto kept = names_.find(key);
+  if (kept == names_.end()) {
+    if (names_.size() >= kKeptEntries) names_.clear();
+    kept =
+        names_.emplace(key, ReadNameValues(reads_, span.offset, span.held, options_.names)).first;
+  }
+  for (std::size_t i = 0; i < 4; ++i) row_[kFirstFontColumn + i] = kept->second.cells[i];
+  std::copy(kept->second.more.begin(), kept->second.more.end(), row_.data() + namesColumn_);
+  error_.Fail(kept->second.error);
+}
+
+void FaceReader::ReadVariations(const TableSpan& span) {
+  if (!reads_.Fetch(span.offset, span.held, &bytes_, "fvar", error_)) return;
+  const FvarSummary fvar = ReadFvar(bytes_);
+  if (!fvar.error.empty()) error_.Fail(kIoReadShort, fvar.error);
+  row_[fvarColumn_].SetText(fvar.axes);
+  row_[fvarColumn_ + 1].SetInt(fvar.instances);
+}
+
+void FaceReader::ReadCharacterMap(const TableSpan& span) {
+  const Span key(span.offset, span.held);
+  auto kept = cmaps_.find(key);
+  if (kept == cmaps_.end()) {
+    CmapValues values;
+    // The table is read whole, within the bound of the file.
+    if (reads_.Fetch(span.offset, span.held, &bytes_, "cmap", values.error)) {
+      values = DecodeCmapValues(bytes_, options_);
+    }
+    if (cmaps_.size() >= kKeptEntries) cmaps_.clear();
+    kept = cmaps_.emplace(key, std::move(values)).first;
+  }
+  if (options_.coverage) {
+    std::copy(std::begin(kept->second.cells), std::end(kept->second.cells),
+              row_.data() + coverageColumn_);
+  }
+  matches_ = kept->second.matches;
+  error_.Fail(kept->second.error);
+}
+
+bool FaceReader::Wanted(std::size_t slot) const {
+  if (slot == kOs2Slot) return true;
+  for (const ExtraTable& e : ExtraTables())
+    if (!e.whole && (options_.tables & e.bit) != 0 && SlotOfTag(e.tag) == slot) return true;
+  return false;
+}
+
+void FaceReader::ReadFixedStarts(const TableSpan (&spans)[kSlots]) {
+  for (std::size_t slot = kOs2Slot; slot < kSlots; ++slot) {
+    starts_[slot].clear();
+    if (!spans[slot].present || !Wanted(slot)) continue;  // fvar and cmap: read whole
+    reads_.Fetch(spans[slot].offset, std::min<std::uint64_t>(spans[slot].held, FixedStart(slot)),
+                 &starts_[slot], kReadTags[slot], error_);
+  }
+  if (spans[kOs2Slot].present) DecodeOS2Values(starts_[kOs2Slot], &row_[kFirstOS2Column]);
+  std::size_t column = kIndexColumn + 1;
+  for (const ExtraTable& e : ExtraTables()) {
+    if ((options_.tables & e.bit) == 0) continue;
+    const std::size_t slot = SlotOfTag(e.tag);
+    if (!e.whole && spans[slot].present) DecodeExtraValues(starts_[slot], e, &row_[column]);
+    column += e.fields.size();
+  }
+}
+
+bool FaceReader::ReadCollectionHeader(CollectionHeader* header) {
+  FirstError ignored;  // a file that cannot be read as one is read as a font
+  if (reads_.Held(0, sizeof *header) < sizeof *header ||
+      !reads_.Fetch(0, sizeof *header, &bytes_, "en-tête", ignored)) {
+    return false;
+  }
+  std::memcpy(header, bytes_.data(), sizeof *header);
+  return TagIs(header->ttcTag, "ttcf");
+}
+
+bool FaceReader::ReadMemberOffsets(std::uint64_t first, std::uint64_t n, std::string* out) {
+  ClearFontCells();
+  if (reads_.Fetch(sizeof(CollectionHeader) + first * 4, n * 4, out, "offsets des membres",
+                   error_)) {
+    return true;
+  }
+  PutError();
+  return false;
+}
+
+/// Runs one reading step; memory running out ends the file with that row's Erreur.
+template <typename Step>
+bool Guarded(FaceReader& face, Step&& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    face.FailRow(0, "mémoire insuffisante pour lire ce fichier");
+    return false;
+  }
+}
+
+bool ReadMembers(FaceReader& face, CollectionHeader header, std::vector<Cell>& row,
+                 const std::function<bool()>& emit) {
+  ToHost32(header.numFonts);
+  const std::uint64_t announced = HostValue(header.numFonts);
+  const std::uint64_t held = (face.Reads().Size() - sizeof header) / 4;
+  const std::uint64_t members = std::min(announced, held);
+  constexpr std::uint64_t kChunk = 1024;  // member offsets are read this many at a time
+  std::string offsets;
+  for (std::uint64_t first = 0; first < members; first += kChunk) {
+    const std::uint64_t n = std::min(kChunk, members - first);
+    if (!Guarded(face, [&] { return face.ReadMemberOffsets(first, n, &offsets); })) {
+      row[kIndexColumn].SetInt(static_cast<std::int64_t>(first));
+      return emit();
+    }
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::uint64_t index = first + i;
+      const std::uint64_t at =
+          BigEndian32(reinterpret_cast<const std::uint8_t*>(offsets.data()) + i * 4);
+      const bool isFace = Guarded(face, [&] { return face.Read(at, &index); });
+      row[kIndexColumn].SetInt(static_cast<std::int64_t>(index));
+      if (!isFace || face.Reads().Exhausted()) return emit();
+      if (!emit()) return false;
+    }
+  }
+  if (announced == 0) {  // the file still gets its row
+    face.FailRow(0, "collection sans fonte");
+    return emit();
+  }
+  if (announced > held) {
+    face.FailRow(kIoReadShort, "la collection annonce " + std::to_string(announced) +
+                                   " fontes, le fichier en contient " + std::to_string(held));
+    return emit();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
+               const std::function<bool()>& emit) {
+  FaceReader face(source, options, row);
+  // With --has, a row that no face matching the text fills is not given.
+  const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
+  CollectionHeader header{};
+  bool collection = false;
+  if (!Guarded(face, [&] { return collection = face.ReadCollectionHeader(&header), true; }))
+    return give();
+  if (collection) return ReadMembers(face, header, row, give);
+  Guarded(face, [&] { return face.Read(0, nullptr); });
+  return give();
+}
+
+}  // namespace vz

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The record reader: the faces of one font file as rows of values, for the
+// csv and jsonl outputs. Every offset and length is checked against the
+// bytes read, and the reading of a file never passes kReadBoundPerFile.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "scan/record/byte_source.h"
+#include "scan/record/file_reads.h"
+#include "scan/record/record_columns.h"
+
+namespace vz {
+
+/// Reads the faces of one font file into `row`: once for a font, once per
+/// member for a collection ("ttcf", its member's number in "Index"). Each
+/// face fills the font columns (naming, OS/2, Index, table fields, name.*,
+/// cmap.*, Erreur;
+/// the file columns are the caller's) and then `emit` runs; a false from
+/// `emit` ends the reading. A member whose offset does not lead to a font,
+/// a read past the bound, or memory running out ends the file with that
+/// row's Erreur. With `options.filter`, `emit` runs only for the faces whose
+/// cmap was read without fault and maps every needed code point: a row that
+/// holds no such face (an entry that is not a font, a member that does not
+/// lead to one) is not given either. Returns false when `emit` did.
+bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
+               const std::function<bool()>& emit);
+
+}  // namespace vz

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The reads of one font file for its record rows: every byte asked of the
+// source is counted, and no read goes past the file's end or a fixed bound
+// per file, whatever the file's length fields say.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "scan/record/byte_source.h"
+
+namespace vz {
+
+/// The most bytes read from one font file for its rows, a collection's
+/// members all together; enough for the headers and names of any real font.
+inline constexpr std::uint64_t kReadBoundPerFile = std::uint64_t{16} << 20;
+
+/// The first failure met while reading a face: the one its row shows.
+struct FirstError {
+  bool set = false;
+  int code = 0;
+  std::string detail;
+
+  void Fail(int failCode, std::string failDetail) {
+    if (set) return;
+    set = true;
+    code = failCode;
+    detail = std::move(failDetail);
+  }
+  void Fail(const FirstError& other) {
+    if (other.set) Fail(other.code, other.detail);
+  }
+};
+
+/// The bounded reads of one file.
+class FileReads {
+ public:
+  explicit FileReads(ByteSource& source, std::uint64_t bound = kReadBoundPerFile)
+      : source_(source), bound_(bound) {}
+
+  std::uint64_t Size() const { return source_.Size(); }
+  /// How many of the `n` bytes at `offset` the file holds.
+  std::uint64_t Held(std::uint64_t offset, std::uint64_t n) const {
+    return offset >= Size() ? 0 : std::min(n, Size() - offset);
+  }
+  /// Reads into `out` the n bytes at `offset`, as many as the file holds;
+  /// false, with the reason in `error`, when it holds fewer, when the read
+  /// fails, or when the read would pass the file's bound (then `out` is empty).
+  /// `until` is the end of the table whose other bytes are read next (the
+  /// source may read that far at once); by default, nothing past these.
+  bool Fetch(std::uint64_t offset, std::uint64_t n, std::string* out, std::string_view what,
+             FirstError& error, std::uint64_t until = 0);
+  /// Whether a read was refused for the bound: nothing more of the file is read.
+  bool Exhausted() const { return exhausted_; }
+  std::uint64_t Used() const { return used_; }
+
+ private:
+  ByteSource& source_;
+  std::uint64_t bound_;
+  std::uint64_t used_ = 0;
+  bool exhausted_ = false;
+};
+
+}  // namespace vz

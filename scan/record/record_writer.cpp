@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "scan/record/record_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "scan/record/byte_source.h"
+#include "scan/record/face_reader.h"
+#include "scan/record/file_reads.h"
+#include "scan/record/name_text.h"
+#include "scan/record/row_text.h"
+
+namespace vz {
+namespace {
+
+/// Rows are written out once about this many bytes wait.
+constexpr std::size_t kWriteLimit = 64 * 1024;
+
+}  // namespace
+
+RecordWriter::RecordWriter(PendingIoError& io, Format format, RecordOptions options,
+                           WriteFunction write)
+    : io_(io),
+      format_(format),
+      options_(std::move(options)),
+      write_(std::move(write)),
+      columns_(RecordColumns(options_)),
+      row_(columns_.size()) {}
+
+RecordWriter::~RecordWriter() {
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+}
+
+bool RecordWriter::Create(const std::string& name, const std::function<bool()>& askReplace) {
+  const OpenedReport opened = OpenReport(name, askReplace);
+  if (opened.declined) return false;
+  fd_ = opened.fd;
+  if (fd_ < 0) {
+    createErrno_ = opened.error;
+    io_.SetErrno(createErrno_, IoFile::kReport);
+    return true;
+  }
+  ownsFd_ = true;
+  return true;
+}
+
+void RecordWriter::Adopt(int fd) {
+  fd_ = fd;
+  ownsFd_ = false;
+}
+
+bool RecordWriter::Begin(const std::string& /*directory*/) {
+  if (fd_ < 0) return false;  // not created: the failure is pending
+  if (format_ == Format::kCsv) AppendCsvHeader(out_, columns_);
+  return true;
+}
+
+bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) {
+  for (Cell& cell : row_) cell.SetNull();
+  const std::size_t slash = entry.name.rfind('/');
+  row_[kNameColumn].SetText(EscapeFileName(slash == std::string::npos
+                                               ? std::string_view(entry.name)
+                                               : std::string_view(entry.name).substr(slash + 1)));
+  row_[kPathColumn].SetText(EscapeFileName(entry.name));
+  if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
+  if (!opened.IsOpen()) {
+    if (options_.filter) return true;  // nothing shows that it maps the text
+    row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
+    return EmitRow();
+  }
+  row_[kSizeColumn].SetInt(opened.status.st_size);
+  const int fd = std::exchange(opened.fd, -1);
+  FileSource source(fd, static_cast<std::uint64_t>(opened.status.st_size));
+  const bool more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
+  ::close(fd);
+  return more;
+}
+
+ReadAheadPlan RecordWriter::ReadPlan() const {
+  ReadAheadPlan plan = EntryWriter::ReadPlan();
+  for (const ExtraTable& table : ExtraTables()) {
+    if ((options_.tables & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
+      plan.tables.push_back({Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}},
+                             table.whole ? kReadBoundPerFile : ReadAheadPlan::kStart});
+    }
+  }
+  if (options_.ReadsCmap()) plan.Read("cmap", kReadBoundPerFile);
+  plan.members = true;  // every face of a collection
+  // The reader reads nothing past a table's end (window 0): its hints take
+  // no page that it does not read.
+  return plan;
+}
+
+bool RecordWriter::EmitRow() {
+  if (row_.back().kind != Cell::Kind::kNull) rowErrors_ = true;
+  if (format_ == Format::kCsv) {
+    AppendCsvRow(out_, row_);
+  } else {
+    AppendJsonRow(out_, columns_, row_);
+  }
+  return out_.size() < kWriteLimit || WriteOut();
+}
+
+bool RecordWriter::WriteOut() {
+  if (!out_.empty() && !WriteAll(fd_, out_.data(), out_.size(), write_)) {
+    io_.SetErrno(errno, IoFile::kReport);
+    return false;
+  }
+  out_.clear();
+  return true;
+}
+
+bool RecordWriter::Finish() {
+  const bool written = WriteOut();
+  if (fd_ >= 0 && ownsFd_ && ::close(fd_) != 0 && written) io_.SetErrno(errno, IoFile::kReport);
+  fd_ = -1;
+  return IoCheck(io_);
+}
+
+void RecordWriter::Abort() {
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace vz

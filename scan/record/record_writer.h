@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// csv and jsonl rows as a scan writes them: one row per font face.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/base/local_time.h"
+#include "scan/record/record_columns.h"
+#include "scan/walk/entry_writer.h"
+#include "scan/walk/report_file.h"
+
+namespace vz {
+
+/// Writes the decoded record of every face (ReadFaces): a font gives one row,
+/// a collection one per member, an entry that cannot be read one row with its
+/// "Erreur"; with a needed text, only the faces that map it (ReadFaces). Rows
+/// wait in a buffer that is written out once it holds 64 KiB.
+class RecordWriter : public EntryWriter {
+ public:
+  enum class Format { kCsv, kJsonl };
+
+  RecordWriter(PendingIoError& io, Format format, RecordOptions options, WriteFunction write = {});
+  ~RecordWriter() override;
+
+  bool Create(const std::string& name, const std::function<bool()>& askReplace) override;
+  void Adopt(int fd) override;
+  int createErrno() const override { return createErrno_; }
+  bool Begin(const std::string& directory) override;
+  bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) override;
+  bool Finish() override;
+  void Abort() override;
+  bool rowErrors() const override { return rowErrors_; }
+  ReadAheadPlan ReadPlan() const override;
+
+ private:
+  bool EmitRow();
+  bool WriteOut();
+
+  PendingIoError& io_;
+  Format format_;
+  RecordOptions options_;
+  WriteFunction write_;
+  std::vector<std::string> columns_;
+  std::vector<Cell> row_;
+  IsoTimeFormatter times_;
+  std::string out_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  int createErrno_ = 0;
+  bool rowErrors_ = false;
+};
+
+}  // namespace vz

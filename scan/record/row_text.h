@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Rows of decoded records as csv (RFC 4180) and as JSON Lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/record/record_columns.h"
+
+namespace vz {
+
+/// Appends one csv field: quoted (inner quotes doubled) when it holds a
+/// comma, a quote, a carriage return or a line feed.
+void AppendCsvField(std::string& out, std::string_view text);
+
+/// Appends a csv line of these titles, comma-separated, ended by a line feed.
+void AppendCsvHeader(std::string& out, const std::vector<std::string>& titles);
+
+/// Appends a csv line of these cells: null empty, bit ranges as "0x" and 8
+/// uppercase hex digits, 16.16 values in decimal, text quoted when needed.
+void AppendCsvRow(std::string& out, const std::vector<Cell>& cells);
+
+/// Appends a JSON string, quotes included; `text` is UTF-8.
+void AppendJsonString(std::string& out, std::string_view text);
+
+/// Appends one JSON object, the cells under these keys, and a line feed.
+void AppendJsonRow(std::string& out, const std::vector<std::string>& keys,
+                   const std::vector<Cell>& cells);
+
+/// A signed 16.16 value as its exact decimal ("1.5", "-12.0", "0.0000152587890625").
+std::string FixedText(std::int32_t value);
+
+}  // namespace vz

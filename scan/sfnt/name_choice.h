@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The choice of one name record per wanted name ID, shared by the report's
+// naming cells and the record reader.
+#pragma once
+
+#include <cstdint>
+
+#include "scan/sfnt/sfnt_layouts.h"
+
+namespace vz {
+
+/// The record chosen so far for one name ID, in host order; empty while its
+/// nameID is 0, since a chosen record always carries its own name ID.
+struct KeptNameRecord {
+  NameRecord record{};
+  bool empty() const { return HostValue(record.nameID) == 0; }
+};
+
+/// The name IDs of the four naming cells, in the order of the cells.
+inline constexpr std::uint16_t kWantedNameIDs[4] = {1, 2, 3, 5};
+
+/// Offers a record (in host order) to the kept record of its name ID: taken
+/// when that one is empty, or when the offered record is preferred: Microsoft
+/// Unicode strings in French first, then in US English, then Macintosh, then
+/// Unicode, ties going to the later record. Other name IDs are passed over.
+void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record);
+
+/// Whether `offered` replaces `kept`, two records (in host order) of one
+/// name ID, whatever the ID, by the same preference.
+bool PreferNameRecord(const NameRecord& offered, const NameRecord& kept);
+
+}  // namespace vz

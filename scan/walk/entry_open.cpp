@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "scan/walk/entry_open.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "scan/base/io_error.h"
+
+namespace vz {
+namespace {
+
+OpenedEntry Failed(int err) {
+  return {-1, {}, err != 0 ? IoCodeFromErrno(err) : kIoAccessDenied, err};
+}
+
+}  // namespace
+
+OpenedEntry EntryOpener::Open(int dirFd, const char* name, EntryKind kind) const {
+  if (kind == EntryKind::kNotRegular) return Failed(0);
+  OpenedEntry opened;
+  if (kind == EntryKind::kUnknown) {
+    // Devices and FIFOs are never opened, so that none of them can hang the scan.
+    if (::fstatat(dirFd, name, &opened.status, 0) != 0) return Failed(errno);
+    if (!S_ISREG(opened.status.st_mode)) return Failed(0);
+  }
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = openAt_ ? openAt_(dirFd, name, kFlags) : ::openat(dirFd, name, kFlags);
+  if (fd < 0) return Failed(errno);
+  if (::fstat(fd, &opened.status) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return Failed(err);
+  }
+  if (!S_ISREG(opened.status.st_mode)) {  // swapped since it was looked at
+    ::close(fd);
+    return Failed(0);
+  }
+  opened.fd = fd;
+  return opened;
+}
+
+bool EntryDate(int dirFd, const char* name, std::time_t* when) {
+  struct stat st;
+  if (::fstatat(dirFd, name, &st, 0) != 0 &&
+      ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  *when = st.st_mtime;
+  return true;
+}
+
+}  // namespace vz

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// Opening a listed entry for reading: the one way every output opens a font.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
+
+#include "scan/walk/entry_kind.h"
+
+namespace vz {
+
+/// The system call that opens an entry; tests count opens through it.
+using OpenAtFunction = std::function<int(int dirFd, const char* name, int flags)>;
+
+/// An entry after the attempt to open it.
+struct OpenedEntry {
+  int fd = -1;            ///< the open regular file, owned by whoever takes it; -1 on failure
+  struct stat status {};  ///< what fstat() said of it, when open
+  int code = 0;           ///< on failure: the I/O code (5 for anything but a regular file)
+  int err = 0;  ///< on failure: the errno behind `code`, 0 for a code of the program's own
+
+  bool IsOpen() const { return fd >= 0; }
+};
+
+/// Opens entries read-only, close-on-exec, non-blocking and without taking a
+/// terminal. An entry that is not a regular file once symbolic links are
+/// followed is never opened: one whose kind is not known yet is looked at
+/// first (fstatat), and one that turns out otherwise after the open (swapped
+/// meanwhile) is closed again. Either way the code is 5.
+class EntryOpener {
+ public:
+  explicit EntryOpener(OpenAtFunction openAt = {}) : openAt_(std::move(openAt)) {}
+
+  /// Opens `name` relative to the folder `dirFd` (AT_FDCWD for the working directory).
+  OpenedEntry Open(int dirFd, const char* name, EntryKind kind) const;
+
+ private:
+  OpenAtFunction openAt_;
+};
+
+/// The last-write time of an entry that could not be opened: that of what a
+/// symbolic link leads to, or of the link itself where it leads nowhere.
+/// False when the entry is gone.
+bool EntryDate(int dirFd, const char* name, std::time_t* when);
+
+}  // namespace vz
