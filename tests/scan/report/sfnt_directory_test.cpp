@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The table directory of one font, whatever its counts and offsets say.
-#include "scan/report/naming_cells.h"
-#include "scan/report/os2_cells.h"
 #include "scan/report/sfnt_directory.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/report/naming_cells.h"
+#include "scan/report/os2_cells.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/sfnt_builder.h"
 
