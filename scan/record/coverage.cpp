@@ -11,6 +11,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace vz {
@@ -19,19 +20,36 @@ namespace {
 /// A run of code points of one script.
 struct ScriptRun {
   std::uint32_t first, last;
-  int script;  // UScriptCode
+  std::uint16_t script;  // UScriptCode
 };
 
-/// A language and the code points of its exemplar characters.
+/// Part of what a language needs: the code points of one 64-bit word of the
+/// exemplar index.
+struct NeededWord {
+  std::uint32_t word;
+  std::uint64_t bits;
+};
+
+/// A language and the exemplar index bits of its letters, by word.
 struct Language {
   std::string tag;
-  std::vector<CodeRange> needs;
+  std::vector<NeededWord> needs;
 };
 
+/// The number of scripts counted; ICU's codes lie below it.
+constexpr std::size_t kScripts = USCRIPT_CODE_LIMIT;
+
 /// ICU's data as this file uses it, read once per process; read-only after.
+/// The letters of every language are numbered together (the exemplar index:
+/// each code point that some language needs, in order), so that a face's
+/// languages take one pass over its ranges to mark the letters it maps, then
+/// a few word operations per language.
 struct UnicodeData {
-  std::vector<ScriptRun> scripts;   // the whole code space, in order
-  std::vector<Language> languages;  // by tag
+  std::vector<ScriptRun> scripts;  // the whole code space, in order
+  std::array<const char*, kScripts> scriptCodes{};
+  std::vector<std::uint32_t> letters;  // the exemplar index
+  std::vector<Language> languages;     // by tag
+  std::vector<std::string> tags;       // languages[i].tag
 
   UnicodeData() {
     UErrorCode status = U_ZERO_ERROR;
@@ -43,18 +61,46 @@ struct UnicodeData {
                                                &value)) >= 0;
            start = end + 1) {
         scripts.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
-                           static_cast<int>(value)});
+                           static_cast<std::uint16_t>(
+                               value < kScripts ? value : std::uint32_t{USCRIPT_UNKNOWN})});
       }
     }
-    ReadLanguages();
+    for (std::size_t s = 0; s < kScripts; ++s) {
+      const char* code = uscript_getShortName(static_cast<UScriptCode>(s));
+      scriptCodes[s] = code != nullptr ? code : "Zzzz";
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> read = ReadLanguages();
+    for (const auto& [tag, points] : read)
+      letters.insert(letters.end(), points.begin(), points.end());
+    std::sort(letters.begin(), letters.end());
+    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+    for (const auto& [tag, points] : read) {
+      Language language{tag, {}};
+      for (const std::uint32_t c : points) {
+        const auto index = static_cast<std::uint32_t>(
+            std::lower_bound(letters.begin(), letters.end(), c) - letters.begin());
+        const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+        if (language.needs.empty() || language.needs.back().word != index / 64) {
+          language.needs.push_back({index / 64, bit});
+        } else {
+          language.needs.back().bits |= bit;
+        }
+      }
+      languages.push_back(std::move(language));
+    }
+    for (const Language& language : languages) tags.push_back(language.tag);
   }
 
   // The languages are the locales ICU has data for that name no region
   // ("fr", "sr_Latn", "zh_Hant"; not "fr_CA" or "es_419"): a regional variant
-  // rarely adds letters. Their exemplar characters are CLDR's main set with
-  // the upper, title and lower case mappings of its members added; a member
-  // that is a string needs each of its code points.
-  void ReadLanguages() {
+  // rarely adds letters. A language's letters are CLDR's main exemplar set,
+  // each character of a member that is a string, and their simple case
+  // mappings: full mappings would ask for strings no text of the language
+  // holds (the lowercase of Turkish İ as i and U+0307, the uppercase of
+  // Greek ΐ with U+0308 and U+0301). Returned by tag, each with its sorted
+  // distinct code points.
+  static std::vector<std::pair<std::string, std::vector<std::uint32_t>>> ReadLanguages() {
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> out;
     const std::int32_t count = uloc_countAvailable();
     for (std::int32_t i = 0; i < count; ++i) {
       const char* id = uloc_getAvailable(i);
@@ -65,49 +111,58 @@ struct UnicodeData {
       status = U_ZERO_ERROR;
       uloc_toLanguageTag(id, tag, sizeof tag, true, &status);
       if (U_FAILURE(status)) continue;
-      ULocaleData* data = ulocdata_open(id, &status);
-      if (U_FAILURE(status)) continue;
-      USet* set = ulocdata_getExemplarSet(data, nullptr, USET_ADD_CASE_MAPPINGS,
-                                          ULOCDATA_ES_STANDARD, &status);
-      ulocdata_close(data);
-      if (U_FAILURE(status) || set == nullptr) {
-        if (set != nullptr) uset_close(set);
-        continue;
-      }
-      Language language{tag, {}};
-      const std::int32_t items = uset_getItemCount(set);
-      std::vector<UChar> text(64);
-      for (std::int32_t k = 0; k < items; ++k) {
-        UChar32 first = 0, last = 0;
+      std::vector<std::uint32_t> points;
+      if (ReadExemplars(id, &points) && !points.empty()) out.emplace_back(tag, std::move(points));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+  }
+
+  /// The letters of locale `id`; false when ICU cannot give them whole.
+  static bool ReadExemplars(const char* id, std::vector<std::uint32_t>* points) {
+    UErrorCode status = U_ZERO_ERROR;
+    ULocaleData* data = ulocdata_open(id, &status);
+    if (U_FAILURE(status)) return false;
+    USet* set = ulocdata_getExemplarSet(data, nullptr, 0, ULOCDATA_ES_STANDARD, &status);
+    ulocdata_close(data);
+    if (U_FAILURE(status) || set == nullptr) {
+      if (set != nullptr) uset_close(set);
+      return false;
+    }
+    const auto add = [points](UChar32 c) {
+      for (const UChar32 m : {c, u_toupper(c), u_tolower(c), u_totitle(c)})
+        points->push_back(static_cast<std::uint32_t>(m));
+    };
+    bool whole = true;
+    const std::int32_t items = uset_getItemCount(set);
+    std::vector<UChar> text(64);
+    for (std::int32_t k = 0; k < items && whole; ++k) {
+      UChar32 first = 0, last = 0;
+      status = U_ZERO_ERROR;
+      std::int32_t length = uset_getItem(set, k, &first, &last, text.data(),
+                                         static_cast<std::int32_t>(text.size()), &status);
+      if (status == U_BUFFER_OVERFLOW_ERROR) {
+        text.resize(static_cast<std::size_t>(length));
         status = U_ZERO_ERROR;
-        std::int32_t length = uset_getItem(set, k, &first, &last, text.data(),
-                                           static_cast<std::int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-          text.resize(static_cast<std::size_t>(length));
-          status = U_ZERO_ERROR;
-          length = uset_getItem(set, k, &first, &last, text.data(), length, &status);
-        }
-        if (U_FAILURE(status)) {
-          language.needs.clear();  // a set ICU cannot give whole is not used
-          break;
-        }
-        if (length == 0) {
-          language.needs.push_back(
-              {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
-          continue;
-        }
+        length = uset_getItem(set, k, &first, &last, text.data(), length, &status);
+      }
+      if (U_FAILURE(status)) {
+        whole = false;
+      } else if (length == 0) {
+        for (UChar32 c = first; c <= last; ++c) add(c);
+      } else {
         for (std::int32_t j = 0; j < length;) {
           UChar32 c;
           U16_NEXT(text.data(), j, length, c);
-          language.needs.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(c)});
+          add(c);
         }
       }
-      uset_close(set);
-      NormalizeRanges(&language.needs);
-      if (!language.needs.empty()) languages.push_back(std::move(language));
     }
-    std::sort(languages.begin(), languages.end(),
-              [](const Language& a, const Language& b) { return a.tag < b.tag; });
+    uset_close(set);
+    std::sort(points->begin(), points->end());
+    points->erase(std::unique(points->begin(), points->end()), points->end());
+    return whole;
   }
 };
 
@@ -116,11 +171,47 @@ const UnicodeData& Data() {
   return data;
 }
 
+/// Sets bits first to last - 1 of `words`.
+void SetBits(std::vector<std::uint64_t>& words, std::size_t first, std::size_t last) {
+  while (first < last) {
+    const std::size_t word = first / 64, bit = first % 64;
+    const std::size_t n = std::min<std::size_t>(64 - bit, last - first);
+    words[word] |= (n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1)) << bit;
+    first += n;
+  }
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+/// A tag as compared: ASCII lowercase, "_" as "-".
+std::string Folded(std::string_view tag) {
+  std::string out(tag);
+  for (char& c : out) c = c == '_' ? '-' : AsciiLower(c);
+  return out;
+}
+
+/// Letters to add, drop or change to turn a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
 }  // namespace
 
-std::string ScriptCounts(const std::vector<CodeRange>& ranges) {
-  const std::vector<ScriptRun>& runs = Data().scripts;
-  std::vector<std::uint64_t> counts(USCRIPT_CODE_LIMIT, 0);
+std::vector<ScriptCount> CountScripts(const std::vector<CodeRange>& ranges) {
+  const UnicodeData& data = Data();
+  const std::vector<ScriptRun>& runs = data.scripts;
+  std::array<std::uint64_t, kScripts> counts{};
   // Both lists are sorted: walk them side by side.
   std::size_t r = 0;
   for (const CodeRange& range : ranges) {
@@ -128,45 +219,89 @@ std::string ScriptCounts(const std::vector<CodeRange>& ranges) {
     for (std::size_t k = r; k < runs.size() && runs[k].first <= range.last; ++k) {
       const std::uint32_t first = std::max(range.first, runs[k].first);
       const std::uint32_t last = std::min(range.last, runs[k].last);
-      const auto script = static_cast<std::size_t>(runs[k].script);
-      if (script < counts.size()) counts[script] += std::uint64_t{last} - first + 1;
+      counts[runs[k].script] += std::uint64_t{last} - first + 1;
     }
   }
-  struct Count {
-    std::string code;
-    std::uint64_t n;
-  };
-  std::vector<Count> found;
-  for (std::size_t s = 0; s < counts.size(); ++s) {
-    if (counts[s] == 0) continue;
-    const char* code = uscript_getShortName(static_cast<UScriptCode>(s));
-    found.push_back({code != nullptr ? code : "Zzzz", counts[s]});
+  std::vector<ScriptCount> found;
+  for (std::size_t s = 0; s < kScripts; ++s) {
+    if (counts[s] != 0) found.push_back({data.scriptCodes[s], counts[s]});
   }
-  std::sort(found.begin(), found.end(), [](const Count& a, const Count& b) {
-    return a.n != b.n ? a.n > b.n : a.code < b.code;
+  std::sort(found.begin(), found.end(), [](const ScriptCount& a, const ScriptCount& b) {
+    return a.count != b.count ? a.count > b.count : std::string_view(a.code) < b.code;
   });
+  return found;
+}
+
+std::string ScriptCounts(const std::vector<CodeRange>& ranges) {
   std::string out;
-  for (const Count& c : found) {
+  for (const ScriptCount& c : CountScripts(ranges)) {
     if (!out.empty()) out.push_back(' ');
-    out += c.code + ':' + std::to_string(c.n);
+    out += c.code;
+    out.push_back(':');
+    out += std::to_string(c.count);
   }
   return out;
+}
+
+const std::vector<std::string>& KnownLanguages() { return Data().tags; }
+
+std::vector<std::uint16_t> CoveredLanguageIds(const std::vector<CodeRange>& ranges) {
+  const UnicodeData& data = Data();
+  const std::vector<std::uint32_t>& letters = data.letters;
+  // The letters of the index that the ranges hold; both are sorted.
+  std::vector<std::uint64_t> mapped((letters.size() + 63) / 64);
+  auto from = letters.begin();
+  for (const CodeRange& range : ranges) {
+    from = std::lower_bound(from, letters.end(), range.first);
+    if (from == letters.end()) break;
+    const auto to = std::upper_bound(from, letters.end(), range.last);
+    SetBits(mapped, static_cast<std::size_t>(from - letters.begin()),
+            static_cast<std::size_t>(to - letters.begin()));
+    from = to;
+  }
+  std::vector<std::uint16_t> ids;
+  for (std::size_t i = 0; i < data.languages.size(); ++i) {
+    const std::vector<NeededWord>& needs = data.languages[i].needs;
+    if (std::all_of(needs.begin(), needs.end(),
+                    [&](const NeededWord& n) { return (mapped[n.word] & n.bits) == n.bits; })) {
+      ids.push_back(static_cast<std::uint16_t>(i));
+    }
+  }
+  return ids;
 }
 
 std::string CoveredLanguages(const std::vector<CodeRange>& ranges) {
+  const std::vector<std::string>& tags = KnownLanguages();
   std::string out;
-  for (const Language& language : Data().languages) {
-    if (!CoversAll(ranges, language.needs)) continue;
+  for (const std::uint16_t id : CoveredLanguageIds(ranges)) {
     if (!out.empty()) out.push_back(' ');
-    out += language.tag;
+    out += tags[id];
   }
   return out;
 }
 
-std::vector<std::string> KnownLanguages() {
-  std::vector<std::string> tags;
-  for (const Language& language : Data().languages) tags.push_back(language.tag);
-  return tags;
+int FindLanguage(std::string_view tag) {
+  const std::string want = Folded(tag);
+  const std::vector<std::string>& tags = KnownLanguages();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (Folded(tags[i]) == want) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<std::string> NearestLanguages(std::string_view tag, std::size_t most) {
+  const std::string want = Folded(tag);
+  const std::vector<std::string>& tags = KnownLanguages();
+  std::vector<std::pair<std::size_t, std::size_t>> by;  // distance, index
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    by.emplace_back(EditDistance(want, Folded(tags[i])), i);
+  std::stable_sort(by.begin(), by.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (by.size() > most) by.resize(most);
+  std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::vector<std::string> out;
+  for (const auto& [distance, index] : by) out.push_back(tags[index]);
+  return out;
 }
 
 bool ParseNeededText(std::string_view utf8, std::vector<CodeRange>* needed) {

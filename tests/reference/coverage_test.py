@@ -9,8 +9,10 @@ rows with an independent computation on fontTools' cmap:
     Unicode subtable; code points above U+10FFFF, and U+FFFF of a format 4
     subtable, not counted);
   - the scripts with the Script property of each code point from python3-icu;
-  - the languages with ICU's locales without a region whose exemplar set
-    (with its case mappings) fontTools' cmap holds whole;
+  - the languages with ICU's locales without a region whose exemplar set,
+    each character of a string member and the simple (one-to-one) upper,
+    lower and title case of each, fontTools' cmap holds whole; Carlito
+    lists Turkish and STIX Greek;
   - the faces that --has lists, on a few texts, with the same cmap;
 and that no row of those faces holds an Erreur.
 Exits 77 (skipped) when fontTools, python3-icu or the fonts are missing.
@@ -25,8 +27,11 @@ import sys
 import unicodedata
 
 SKIP = 77
-ROOT = "/usr/share/fonts/truetype"
-FOLDERS = ["dejavu", "liberation2", "freefont", "noto", "wqy"]
+ROOT = "/usr/share/fonts"
+FOLDERS = ["truetype/dejavu", "truetype/liberation2", "truetype/freefont", "truetype/noto",
+           "truetype/wqy", "truetype/crosextra", "opentype/stix"]
+# Faces that must list a language, when their package is installed.
+LISTED = [("truetype/crosextra/Carlito-Regular.ttf", "tr"), ("opentype/stix/STIXGeneral-Regular.otf", "el")]
 TEXTS = ["Tiếng Việt", "Съешь же ещё", "Καλημέρα κόσμε", "漢字", "😀", "a\tb c\n"]
 
 failures = []
@@ -61,9 +66,10 @@ def languages(icu):
         locale = icu.Locale(name)
         if locale.getCountry():
             continue
-        exemplars = icu.LocaleData(name).getExemplarSet(
-            icu.USET_ADD_CASE_MAPPINGS, icu.ULocaleDataExemplarSetType.ES_STANDARD)
-        needs = {ord(c) for item in exemplars for c in item}
+        exemplars = icu.LocaleData(name).getExemplarSet(0, icu.ULocaleDataExemplarSetType.ES_STANDARD)
+        needs = {m for item in exemplars for c in item
+                 for m in (ord(c), icu.Char.toupper(ord(c)), icu.Char.tolower(ord(c)),
+                           icu.Char.totitle(ord(c)))}
         if needs:
             out[locale.toLanguageTag()] = frozenset(needs)
     return out
@@ -75,7 +81,7 @@ def scan_rows(scan, *options):
     for folder in FOLDERS:
         if not os.path.isdir(os.path.join(ROOT, folder)):
             continue
-        out = subprocess.run([scan, "--format", "jsonl", "-r", "--include", "*.tt[fc]", *options,
+        out = subprocess.run([scan, "--format", "jsonl", "-r", "--include", "*.tt[fc]", "--include", "*.otf", *options,
                               "-o", "-", os.path.join(ROOT, folder)],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False).stdout
         for line in out.decode("utf-8").splitlines():
@@ -101,7 +107,8 @@ def main():
         print("skipped:", e)
         return SKIP
     files = sorted(f for folder in FOLDERS
-                   for f in glob.glob(f"{ROOT}/{folder}/**/*.tt[fc]", recursive=True))
+                   for pattern in ("*.tt[fc]", "*.otf")
+                   for f in glob.glob(f"{ROOT}/{folder}/**/{pattern}", recursive=True))
     if not files:
         print("skipped: no fonts")
         return SKIP
@@ -134,6 +141,10 @@ def main():
                 listed = (path, index) in has[text]
                 check(listed == expected, f"{where}: --has {text!r} lists it: {listed}, expected {expected}")
     check(len(mine) == faces, f"{len(mine)} rows for {faces} faces")
+    for name, tag in LISTED:
+        key = (os.path.join(ROOT, name), 0)
+        if os.path.exists(key[0]):
+            check(key in mine and tag in (mine[key][2] or "").split(), f"{name}: {tag} not listed")
     listed = {text: len(keys) for text, keys in has.items()}
     print(f"{faces} faces of {len(files)} files, {len(tags)} languages, --has {listed}, "
           f"{len(failures)} failures")

@@ -62,6 +62,54 @@ TEST(CoveredLanguages, NeedsEveryExemplarInBothCases) {
   EXPECT_EQ("", CoveredLanguages({}));
 }
 
+// Simple case mappings only: Turkish needs İ and ı, not the U+0307 of İ's
+// full lowercase; Greek needs ΐ and ΰ, not the U+0308 and U+0301 of their
+// full uppercase.
+TEST(CoveredLanguages, SimpleCaseMappingsOnly) {
+  const std::vector<CodeRange> turkish = {
+      {0x20, 0x7E}, {0xA0, 0xFF}, {0x11E, 0x11F}, {0x130, 0x131}, {0x15E, 0x15F}};
+  EXPECT_TRUE(Has(Words(CoveredLanguages(turkish)), "tr"));
+  const std::vector<CodeRange> noDotted = {
+      {0x20, 0x7E}, {0xA0, 0xFF}, {0x11E, 0x11F}, {0x131, 0x131}, {0x15E, 0x15F}};
+  EXPECT_FALSE(Has(Words(CoveredLanguages(noDotted)), "tr"));  // İ is a letter of its own
+
+  const std::vector<CodeRange> greek = {{0x20, 0x7E}, {0x370, 0x3FF}};
+  EXPECT_TRUE(Has(Words(CoveredLanguages(greek)), "el"));
+  const std::vector<CodeRange> noFinalSigma = {{0x20, 0x7E}, {0x370, 0x3C1}, {0x3C3, 0x3FF}};
+  EXPECT_FALSE(Has(Words(CoveredLanguages(noFinalSigma)), "el"));
+
+  // The ids and the text agree.
+  std::string joined;
+  for (const std::uint16_t id : CoveredLanguageIds(greek))
+    joined += (joined.empty() ? "" : " ") + KnownLanguages()[id];
+  EXPECT_EQ(CoveredLanguages(greek), joined);
+}
+
+TEST(FindLanguage, TagsCaseIgnoredAndNearestForUnknown) {
+  const std::vector<std::string>& tags = KnownLanguages();
+  ASSERT_GE(FindLanguage("vi"), 0);
+  EXPECT_EQ("vi", tags[static_cast<std::size_t>(FindLanguage("vi"))]);
+  EXPECT_EQ(FindLanguage("sr-Latn"), FindLanguage("SR_latn"));
+  EXPECT_EQ(-1, FindLanguage("fr-CA"));
+  EXPECT_EQ(-1, FindLanguage("xx-nowhere"));
+  EXPECT_EQ(-1, FindLanguage(""));
+
+  const std::vector<std::string> near = NearestLanguages("sr-latin");
+  EXPECT_TRUE(Has(near, "sr-Latn"));
+  EXPECT_LE(near.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(near.begin(), near.end()));
+  EXPECT_TRUE(Has(NearestLanguages("EL"), "el"));
+}
+
+TEST(CountScripts, SameAsTheText) {
+  const std::vector<ScriptCount> counts = CountScripts({{'0', '9'}, {'A', 'Z'}, {0x391, 0x392}});
+  ASSERT_EQ(3u, counts.size());
+  EXPECT_STREQ("Latn", counts[0].code);
+  EXPECT_EQ(26u, counts[0].count);
+  EXPECT_STREQ("Zyyy", counts[1].code);
+  EXPECT_STREQ("Grek", counts[2].code);
+}
+
 TEST(KnownLanguages, LanguagesAndScriptsWithoutRegionsAsTags) {
   const std::vector<std::string> tags = KnownLanguages();
   EXPECT_GT(tags.size(), 100u);
