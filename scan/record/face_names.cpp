@@ -2,13 +2,13 @@
 #include "scan/record/face_names.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <string>
 
 #include "scan/base/io_error.h"
 #include "scan/record/name_text.h"
 #include "scan/sfnt/name_choice.h"
+#include "scan/sfnt/table_bytes.h"
 
 namespace vz {
 namespace {
@@ -24,7 +24,7 @@ void ChooseRecords(const std::string& bytes, std::size_t count, const NameIdList
   const bool more = names.all || !names.ids.empty();
   for (std::size_t i = 0; i < count; ++i) {
     NameRecord record{};
-    std::memcpy(&record, bytes.data() + i * sizeof record, sizeof record);
+    TableBytes(bytes).Read(i * sizeof record, &record);
     for (Field16* f : {&record.platformID, &record.encodingID, &record.languageID, &record.nameID,
                        &record.length, &record.offset}) {
       ToHost16(*f);
@@ -79,7 +79,7 @@ NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t 
   // The header, records and strings are read as one table.
   const std::uint64_t end = offset + held;
   if (!reads.Fetch(offset, sizeof header, &bytes, "name", out.error, end)) return out;
-  std::memcpy(&header, bytes.data(), sizeof header);
+  TableBytes(bytes).Read(0, &header);
   ToHost16(header.count);
   ToHost16(header.stringOffset);
   const std::uint64_t count = HostValue(header.count);

@@ -19,6 +19,7 @@
 #include "scan/sfnt/fvar_table.h"
 #include "scan/sfnt/os2_layout.h"
 #include "scan/sfnt/sfnt_layouts.h"
+#include "scan/sfnt/table_bytes.h"
 
 namespace vz {
 namespace {
@@ -169,7 +170,7 @@ bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member
     return false;
   }
   if (!reads_.Fetch(offset, sizeof header, &bytes_, "table des offsets", error_)) return false;
-  std::memcpy(&header, bytes_.data(), sizeof header);
+  TableBytes(bytes_).Read(0, &header);
   if (member != nullptr && !IsSfntVersion(header.sfntVersion)) {
     error_.Fail(0, "le membre " + std::to_string(*member) + " ne mène pas à une fonte");
     return false;
@@ -178,9 +179,10 @@ bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member
   // A directory that the file cuts short keeps the records it holds.
   reads_.Fetch(offset + sizeof header, std::uint64_t{HostValue(header.numTables)} * 16, &bytes_,
                "répertoire des tables", error_);
-  for (std::size_t i = 0; i < bytes_.size() / sizeof(TableRecord); ++i) {
+  const TableBytes records(bytes_);
+  for (std::size_t i = 0; i < records.CountFrom(0, sizeof(TableRecord)); ++i) {
     TableRecord rec{};
-    std::memcpy(&rec, bytes_.data() + i * sizeof rec, sizeof rec);
+    records.Read(i * sizeof rec, &rec);
     ToHost32(rec.offset);
     ToHost32(rec.length);
     if (std::uint64_t{HostValue(rec.offset)} + HostValue(rec.length) > reads_.Size()) {
@@ -268,7 +270,7 @@ bool FaceReader::ReadCollectionHeader(CollectionHeader* header) {
       !reads_.Fetch(0, sizeof *header, &bytes_, "en-tête", ignored)) {
     return false;
   }
-  std::memcpy(header, bytes_.data(), sizeof *header);
+  TableBytes(bytes_).Read(0, header);
   return TagIs(header->ttcTag, "ttcf");
 }
 

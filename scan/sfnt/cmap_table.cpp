@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "scan/sfnt/be_field.h"
+#include "scan/sfnt/table_bytes.h"
 
 namespace vz {
 namespace {
@@ -14,30 +14,6 @@ constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 /// The Unicode (platform, encoding) pairs, best first; a symbol font's 3/0 comes after.
 constexpr std::uint16_t kUnicodePairs[][2] = {{3, 10}, {0, 6}, {0, 4}, {3, 1},
                                               {0, 3},  {0, 2}, {0, 1}, {0, 0}};
-
-/// Bytes whose reads are checked against their size.
-class Bytes {
- public:
-  explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t size() const { return bytes_.size(); }
-  /// Whether the `n` bytes at `at` lie inside (overflow-safe).
-  bool Holds(std::size_t at, std::size_t n) const {
-    return n <= bytes_.size() && at <= bytes_.size() - n;
-  }
-  /// The field at `at`; the caller has checked Holds(at, 2) or Holds(at, 4).
-  std::uint16_t U16(std::size_t at) const { return BigEndian16(Data() + at); }
-  std::uint32_t U32(std::size_t at) const { return BigEndian32(Data() + at); }
-  std::uint8_t U8(std::size_t at) const { return Data()[at]; }
-  /// The bytes from `at` on, at most `n` of them.
-  Bytes Sub(std::size_t at, std::size_t n) const {
-    if (at >= bytes_.size()) return Bytes({});
-    return Bytes(bytes_.substr(at, n));
-  }
-
- private:
-  const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.data()); }
-  std::string_view bytes_;
-};
 
 /// Collects the mapped code points of one subtable and its first fault.
 class Decoder {
@@ -63,25 +39,27 @@ class Decoder {
   }
   /// Adds the codes first, first+1... whose 16-bit glyph ID, one of the
   /// `count` at `at` (already bounded), is not 0.
-  void AddGlyphArray(const Bytes& s, std::size_t at, std::size_t count, std::uint64_t first) {
+  void AddGlyphArray(const TableBytes& s, std::size_t at, std::size_t count, std::uint64_t first) {
     for (std::size_t k = 0; k < count; ++k) {
       if (s.U16(at + 2 * k) != 0) Add(first + k, first + k);
     }
   }
 
-  void Format0(const Bytes& s);
-  void Format4(const Bytes& s);
-  void Format6(const Bytes& s);
-  void Format10(const Bytes& s);
-  void Format12Or13(const Bytes& s, bool sameGlyph);
+  void Format0(const TableBytes& s);
+  void Format4(const TableBytes& s);
+  void Format6(const TableBytes& s);
+  void Format10(const TableBytes& s);
+  void Format12Or13(const TableBytes& s, bool sameGlyph);
+  /// Decodes the subtable `s` of the given format.
+  void Decode(const TableBytes& s, std::uint16_t format);
 
  private:
   CmapCoverage* out_;
 };
 
 // Format 0: 256 byte-sized glyph IDs after a 6-byte header.
-void Decoder::Format0(const Bytes& s) {
-  const std::size_t held = s.size() > 6 ? std::min<std::size_t>(s.size() - 6, 256) : 0;
+void Decoder::Format0(const TableBytes& s) {
+  const std::size_t held = std::min<std::size_t>(s.CountFrom(6, 1), 256);
   if (held < 256) Fail("glyphes cmap hors de la sous-table");
   for (std::size_t c = 0; c < held; ++c) {
     if (s.U8(6 + c) != 0) Add(c, c);
@@ -90,7 +68,7 @@ void Decoder::Format0(const Bytes& s) {
 
 // Format 4: segCount segments of four parallel 16-bit arrays after a 14-byte
 // header (endCode, a pad, startCode, idDelta, idRangeOffset), then glyph IDs.
-void Decoder::Format4(const Bytes& s) {
+void Decoder::Format4(const TableBytes& s) {
   if (!s.Holds(0, 14)) {
     Fail("segments cmap hors de la sous-table");
     return;
@@ -153,35 +131,35 @@ void Decoder::Format4(const Bytes& s) {
 }
 
 // Format 6: firstCode and entryCount, then entryCount 16-bit glyph IDs.
-void Decoder::Format6(const Bytes& s) {
+void Decoder::Format6(const TableBytes& s) {
   if (!s.Holds(0, 10)) {
     Fail("glyphes cmap hors de la sous-table");
     return;
   }
-  const std::size_t count = s.U16(8), held = (s.size() - 10) / 2;
+  const std::size_t count = s.U16(8), held = s.CountFrom(10, 2);
   if (count > held) Fail("glyphes cmap hors de la sous-table");
   AddGlyphArray(s, 10, std::min(count, held), s.U16(6));
 }
 
 // Format 10: a 32-bit startCharCode and numChars, then 16-bit glyph IDs.
-void Decoder::Format10(const Bytes& s) {
+void Decoder::Format10(const TableBytes& s) {
   if (!s.Holds(0, 20)) {
     Fail("glyphes cmap hors de la sous-table");
     return;
   }
-  const std::uint64_t count = s.U32(16), held = (s.size() - 20) / 2;
+  const std::uint64_t count = s.U32(16), held = s.CountFrom(20, 2);
   if (count > held) Fail("glyphes cmap hors de la sous-table");
   AddGlyphArray(s, 20, static_cast<std::size_t>(std::min(count, held)), s.U32(12));
 }
 
 // Formats 12 and 13: nGroups groups of startCharCode, endCharCode and a glyph
 // ID, which format 12 steps along the group and format 13 keeps.
-void Decoder::Format12Or13(const Bytes& s, bool sameGlyph) {
+void Decoder::Format12Or13(const TableBytes& s, bool sameGlyph) {
   if (!s.Holds(0, 16)) {
     Fail("groupes cmap hors de la sous-table");
     return;
   }
-  const std::uint64_t count = s.U32(12), held = (s.size() - 16) / 12;
+  const std::uint64_t count = s.U32(12), held = s.CountFrom(16, 12);
   if (count > held) Fail("groupes cmap hors de la sous-table");
   for (std::size_t g = 0; g < std::min(count, held); ++g) {
     const std::size_t at = 16 + 12 * g;
@@ -201,21 +179,16 @@ struct Subtable {
   std::uint64_t length;
 };
 
-}  // namespace
-
-CmapCoverage ReadCmap(std::string_view table) {
-  CmapCoverage out;
-  Decoder decoder(&out);
-  const Bytes t(table);
+/// The subtables of `t` that can be chosen, in file order; the faults of
+/// their records go to `decoder`.
+std::vector<Subtable> ListSubtables(const TableBytes& t, Decoder& decoder) {
+  std::vector<Subtable> subtables;
   if (!t.Holds(0, 4)) {
     decoder.Fail("table cmap tronquée");
-    return out;
+    return subtables;
   }
-  const std::size_t numTables = t.U16(2), held = (t.size() - 4) / 8;
+  const std::size_t numTables = t.U16(2), held = t.CountFrom(4, 8);
   if (numTables > held) decoder.Fail("table cmap tronquée");
-
-  // The subtables that can be chosen, in file order.
-  std::vector<Subtable> subtables;
   for (std::size_t i = 0; i < std::min(numTables, held); ++i) {
     const std::size_t at = 4 + 8 * i;
     Subtable sub{t.U16(at), t.U16(at + 2), 0, t.U32(at + 4), 0};
@@ -236,54 +209,63 @@ CmapCoverage ReadCmap(std::string_view table) {
     if (sub.length == 0 || sub.format == 14) continue;
     subtables.push_back(sub);
   }
+  return subtables;
+}
 
-  const Subtable* best = nullptr;
+/// The first subtable of the best Unicode pair, else the first 3/0 one; null for none.
+const Subtable* ChooseSubtable(const std::vector<Subtable>& subtables) {
+  const auto first = [&](std::uint16_t platformID, std::uint16_t encodingID) -> const Subtable* {
+    for (const Subtable& sub : subtables) {
+      if (sub.platformID == platformID && sub.encodingID == encodingID) return &sub;
+    }
+    return nullptr;
+  };
   for (const auto& pair : kUnicodePairs) {
-    for (const Subtable& sub : subtables) {
-      if (sub.platformID == pair[0] && sub.encodingID == pair[1]) {
-        best = &sub;
-        break;
-      }
-    }
-    if (best != nullptr) break;
+    if (const Subtable* sub = first(pair[0], pair[1])) return sub;
   }
-  if (best == nullptr) {
-    for (const Subtable& sub : subtables) {
-      if (sub.platformID == 3 && sub.encodingID == 0) {
-        best = &sub;
-        break;
-      }
-    }
-  }
-  if (best == nullptr) return out;
+  return first(3, 0);
+}
 
+void Decoder::Decode(const TableBytes& s, std::uint16_t format) {
+  switch (format) {
+    case 0:
+      Format0(s);
+      break;
+    case 4:
+      Format4(s);
+      break;
+    case 6:
+      Format6(s);
+      break;
+    case 10:
+      Format10(s);
+      break;
+    case 12:
+    case 13:
+      Format12Or13(s, format == 13);
+      break;
+    default:
+      Fail("format " + std::to_string(format) + " de sous-table cmap non lu", false);
+  }
+}
+
+}  // namespace
+
+CmapCoverage ReadCmap(std::string_view table) {
+  CmapCoverage out;
+  Decoder decoder(&out);
+  const TableBytes t(table);
+  const std::vector<Subtable> subtables = ListSubtables(t, decoder);
+  const Subtable* best = ChooseSubtable(subtables);
+  if (best == nullptr) return out;
   out.found = true;
   out.platformID = best->platformID;
   out.encodingID = best->encodingID;
   out.format = best->format;
   // The subtable as far as its length and the table hold it.
-  const Bytes s = t.Sub(best->offset, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                          best->length, t.size() - best->offset)));
-  switch (best->format) {
-    case 0:
-      decoder.Format0(s);
-      break;
-    case 4:
-      decoder.Format4(s);
-      break;
-    case 6:
-      decoder.Format6(s);
-      break;
-    case 10:
-      decoder.Format10(s);
-      break;
-    case 12:
-    case 13:
-      decoder.Format12Or13(s, best->format == 13);
-      break;
-    default:
-      decoder.Fail("format " + std::to_string(best->format) + " de sous-table cmap non lu", false);
-  }
+  decoder.Decode(t.Sub(best->offset, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                         best->length, t.size() - best->offset))),
+                 best->format);
   NormalizeRanges(&out.ranges);
   return out;
 }

@@ -2,9 +2,8 @@
 #include "scan/sfnt/fvar_table.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "scan/sfnt/be_field.h"
+#include "scan/sfnt/table_bytes.h"
 
 namespace vz {
 namespace {
@@ -69,14 +68,14 @@ std::string FixedDecimal(std::int32_t value) {
   return out;
 }
 
-FvarSummary ReadFvar(std::string_view table) {
+FvarSummary ReadFvar(std::string_view bytes) {
   FvarSummary out;
+  const TableBytes table(bytes);
   FvarHeader header{};
-  if (table.size() < sizeof header) {
+  if (!table.Read(0, &header)) {
     out.error = "table fvar tronquée";
     return out;
   }
-  std::memcpy(&header, table.data(), sizeof header);
   for (Field16* f : {&header.axesArrayOffset, &header.axisCount, &header.axisSize,
                      &header.instanceCount, &header.instanceSize}) {
     ToHost16(*f);
@@ -87,11 +86,11 @@ FvarSummary ReadFvar(std::string_view table) {
     out.error = "taille des axes fvar trop petite";
     return out;
   }
-  const std::size_t held = offset > table.size() ? 0 : (table.size() - offset) / size;
+  const std::size_t held = table.CountFrom(offset, size);
   if (count > held) out.error = "axes fvar hors de la table";
   for (std::size_t i = 0; i < std::min(count, held); ++i) {
     VariationAxisRecord axis{};
-    std::memcpy(&axis, table.data() + offset + i * size, sizeof axis);
+    table.Read(offset + i * size, &axis);
     ToHost32(axis.minValue);
     ToHost32(axis.defaultValue);
     ToHost32(axis.maxValue);
@@ -112,8 +111,7 @@ FvarSummary ReadFvar(std::string_view table) {
     out.error = "taille des instances fvar trop petite";
     return out;
   }
-  const std::size_t from = offset + count * size;
-  const std::size_t fits = from > table.size() ? 0 : (table.size() - from) / instanceSize;
+  const std::size_t fits = table.CountFrom(offset + count * size, instanceSize);
   if (instances > fits && out.error.empty()) out.error = "instances fvar hors de la table";
   out.instances = static_cast<std::uint32_t>(std::min(instances, fits));
   return out;
