@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: MIT
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scan/record/coverage.h"
+#include "scan/record/record_columns.h"
+#include "scan/sfnt/name_ids.h"
+
+namespace vz {
+namespace {
+
+/// One option of the command: its names, whether it takes a value, whether
+/// it belongs to the csv and jsonl rows only, and what it does.
+struct OptionRule {
+  const char* name;  ///< the long name, without "--"
+  char letter;       ///< the short name, or 0 for none
+  bool takesValue;
+  bool rowsOnly;  ///< a usage error with the report format
+  /// Applies the option; gives a usage problem, or "" when all is well.
+  std::string (*apply)(const char* value, Options& options);
+};
+
+std::string SetFormat(const char* value, Options& options) {
+  const std::string_view name = value;
+  ScanRequest::Output& output = options.request.output;
+  if (name == "report") {
+    output = ScanRequest::Output::kReport;
+  } else if (name == "csv") {
+    output = ScanRequest::Output::kCsv;
+  } else if (name == "jsonl") {
+    output = ScanRequest::Output::kJsonl;
+  } else {
+    return "format inconnu (report, csv ou jsonl).";
+  }
+  return {};
+}
+
+std::string AddTables(const char* value, Options& options) {
+  unsigned tables = 0;
+  if (!ParseTableList(value, &tables)) return "--tables : " + TableNames(", ") + ".";
+  options.request.record.tables |= tables;
+  return {};
+}
+
+/// "copyright, fullName, designer": the OpenType names of these IDs.
+std::string NameExamples(std::initializer_list<std::uint16_t> ids, std::string_view separator) {
+  std::string text;
+  for (const std::uint16_t id : ids) {
+    if (!text.empty()) text += separator;
+    text += NameIdName(id);
+  }
+  return text;
+}
+
+std::string AddNames(const char* value, Options& options) {
+  NameIdList names;
+  if (!ParseNameIdList(value, &names)) {
+    return "--names : « all », ou des identifiants (0 à 65535) ou noms OpenType (" +
+           NameExamples({0, 4, 9}, ", ") + "...) séparés par des virgules.";
+  }
+  NameIdList& kept = options.request.record.names;
+  kept.all = kept.all || names.all;
+  for (const std::uint16_t id : names.ids) {
+    if (std::find(kept.ids.begin(), kept.ids.end(), id) == kept.ids.end()) kept.ids.push_back(id);
+  }
+  return {};
+}
+
+std::string AddNeededText(const char* value, Options& options) {
+  std::vector<CodeRange> needed;
+  if (!ParseNeededText(value, &needed)) return "--has : le TEXTE n'est pas en UTF-8.";
+  if (needed.empty()) return "--has : le TEXTE n'a aucun caractère à chercher.";
+  std::vector<CodeRange>& kept = options.request.record.needed;
+  kept.insert(kept.end(), needed.begin(), needed.end());
+  NormalizeRanges(&kept);
+  options.request.record.filter = true;
+  return {};
+}
+
+constexpr OptionRule kRules[] = {
+    {"yes", 'y', false, false,
+     [](const char*, Options& o) {
+       o.assumeYes = true;
+       return std::string();
+     }},
+    {"output", 'o', true, false,
+     [](const char* value, Options& o) {
+       o.output = value;
+       return std::string();
+     }},
+    {"help", 'h', false, false,
+     [](const char*, Options& o) {
+       o.action = Options::Action::kHelp;
+       return std::string();
+     }},
+    {"version", 'V', false, false,
+     [](const char*, Options& o) {
+       o.action = Options::Action::kVersion;
+       return std::string();
+     }},
+    {"format", 0, true, false, SetFormat},
+    {"recursive", 'r', false, false,
+     [](const char*, Options& o) {
+       o.request.listing.recursive = true;
+       return std::string();
+     }},
+    {"include", 0, true, false,
+     [](const char* value, Options& o) {
+       o.request.listing.patterns.emplace_back(value);
+       return std::string();
+     }},
+    {"tables", 0, true, true, AddTables},
+    {"names", 0, true, true, AddNames},
+    {"coverage", 0, false, true,
+     [](const char*, Options& o) {
+       o.request.record.coverage = true;
+       return std::string();
+     }},
+    {"has", 0, true, true, AddNeededText},
+};
+
+/// getopt's value for a rule: its letter, else a number past every byte.
+int KeyOf(std::size_t rule) {
+  return kRules[rule].letter != 0 ? kRules[rule].letter : 256 + static_cast<int>(rule);
+}
+
+const OptionRule* RuleOfKey(int key) {
+  for (std::size_t i = 0; i < std::size(kRules); ++i) {
+    if (KeyOf(i) == key) return &kRules[i];
+  }
+  return nullptr;
+}
+
+Options UsageError(std::string problem) {
+  Options options;
+  options.action = Options::Action::kUsageError;
+  options.problem = std::move(problem);
+  return options;
+}
+
+/// The option that getopt does not know, as it names it: a letter, or the
+/// element of an unknown long option.
+std::string UnknownOption(char* const argv[]) {
+  if (optopt != 0) return std::string(1, static_cast<char>(optopt));
+  return optind > 0 ? argv[optind - 1] : "";
+}
+
+/// The element that getopt stopped at, the value of a long option left out.
+std::string_view LastElement(char* const argv[]) {
+  const std::string_view typed = optind > 0 ? argv[optind - 1] : "";
+  return typed.substr(0, typed.find('='));
+}
+
+/// The option whose value is missing (always the last element), as typed.
+std::string OptionWithoutValue(char* const argv[]) {
+  const std::string_view typed = LastElement(argv);
+  if (typed.substr(0, 2) == "--") return std::string(typed);
+  return "-" + std::string(1, static_cast<char>(optopt));
+}
+
+/// Reads the options up to the first argument that is not one. False when
+/// the reading stops at an action or a usage error, which `options` holds.
+bool ReadOptions(int argc, char* const argv[], Options& options, std::string* rowsOnly) {
+  std::vector<option> longOptions;
+  std::string letters = "+:";  // stop at the first operand; report a missing value
+  for (std::size_t i = 0; i < std::size(kRules); ++i) {
+    const OptionRule& rule = kRules[i];
+    longOptions.push_back(
+        {rule.name, rule.takesValue ? required_argument : no_argument, nullptr, KeyOf(i)});
+    if (rule.letter != 0) letters += std::string(1, rule.letter) + (rule.takesValue ? ":" : "");
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+  optind = 0;  // getopt starts afresh at every call
+  opterr = 0;
+  for (int key;
+       (key = getopt_long(argc, argv, letters.c_str(), longOptions.data(), nullptr)) != -1;) {
+    if (key == ':') {
+      options = UsageError("l'option « " + OptionWithoutValue(argv) + " » attend une valeur.");
+      return false;
+    }
+    if (key == '?') {
+      // A known option here is a long one given a value it does not take.
+      options = RuleOfKey(optopt) != nullptr
+                    ? UsageError("l'option « " + std::string(LastElement(argv)) +
+                                 " » ne prend pas de valeur.")
+                    : UsageError("option inconnue « " + UnknownOption(argv) + " ».");
+      return false;
+    }
+    const OptionRule* rule = RuleOfKey(key);
+    if (std::string problem = rule->apply(optarg, options); !problem.empty()) {
+      options = UsageError(std::move(problem));
+      return false;
+    }
+    if (options.action != Options::Action::kScan) return false;
+    if (rule->rowsOnly) *rowsOnly = std::string("--") + rule->name;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char* const argv[], std::string_view defaultOutput) {
+  Options options;
+  options.output = defaultOutput;
+  std::string rowsOnly;  // the last option of the csv and jsonl rows given
+  if (!ReadOptions(argc, argv, options, &rowsOnly)) return options;
+  if (argc - optind != 1) {
+    return UsageError(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
+  }
+  if (!rowsOnly.empty() && options.request.output == ScanRequest::Output::kReport) {
+    return UsageError(rowsOnly + " demande --format csv ou jsonl.");
+  }
+  if (options.request.record.names.all) options.request.record.names.ids.clear();
+  options.directory = argv[optind];
+  return options;
+}
+
+std::string TableNames(std::string_view separator) {
+  std::string names;
+  for (const ExtraTable& table : ExtraTables()) {
+    if (!names.empty()) names += separator;
+    if (table.alias != nullptr) {
+      names += table.alias;
+    } else {
+      for (const char* c = table.tag; *c != '\0'; ++c) {
+        names += *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c + 32) : *c;
+      }
+    }
+  }
+  return names;
+}
+
+std::string UsageText() {
+  return "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
+         "                      [--tables LISTE] [--names LISTE] [--coverage] [--has TEXTE]\n"
+         "                      [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
+}
+
+std::string HelpText() {
+  const std::span<const NamedId> named = kNamedIds;
+  return UsageText() + "\n" +
+         "Écrit le rapport des métriques des fontes TrueType (*.ttf) de RÉPERTOIRE :\n"
+         "une ligne par fichier, des cellules terminées par « | ». Chaque « | », retour\n"
+         "chariot ou saut de ligne d'un nom de fichier, d'une chaîne de la fonte ou de\n"
+         "l'identifiant du fabricant y est écrit « \\ ».\n"
+         "\n"
+         "  -o, --output RAPPORT  le fichier du rapport (par défaut ~/RUZOdovav.txt) ;\n"
+         "                        « - » écrit le rapport sur la sortie standard\n"
+         "  -y, --yes             remplace un rapport existant sans poser la question\n"
+         "      --format FORMAT   report (par défaut) : le rapport des métriques ;\n"
+         "                        csv : RFC 4180, UTF-8, virgules, une ligne d'en-tête ;\n"
+         "                        jsonl : un objet JSON par ligne ; une ligne par fonte,\n"
+         "                        une par membre d'une collection (ttcf), avec les colonnes\n"
+         "                        du rapport et Chemin, Index, Erreur\n"
+         "  -r, --recursive       parcourt aussi les sous-répertoires (les liens vers\n"
+         "                        des répertoires ne sont pas suivis) ; la cellule du nom\n"
+         "                        tient alors le chemin relatif à RÉPERTOIRE\n"
+         "      --include MOTIF   liste les entrées dont le nom correspond au MOTIF\n"
+         "                        (* ? [...], casse ASCII ignorée) ; répétable ;\n"
+         "                        par défaut « *.ttf »\n"
+         "      --tables LISTE    csv et jsonl : ajoute les champs des tables de la\n"
+         "                        LISTE (" +
+         TableNames(",") +
+         "),\n"
+         "                        « head.unitsPerEm »...\n"
+         "                        fontRevision et italicAngle (16.16) en décimal exact\n"
+         "                        (1.5, -12.0) ; un champ absent de la table est vide ;\n"
+         "                        fvar : fvar.axes « wght 100:400:900 » et fvar.instances\n"
+         "      --names LISTE     csv et jsonl : ajoute des chaînes de la table name,\n"
+         "                        « name.<nom OpenType> » : LISTE d'identifiants ou de noms\n"
+         "                        (" +
+         NameExamples({0, 4, 9, 11, 13}, ",") +
+         ",256...),\n"
+         "                        ou « all » : les identifiants 0 à " +
+         std::to_string(named.back().id) +
+         " et « name.other »\n"
+         "                        (« 256=Weight;257=Width ») ; même choix d'enregistrement\n"
+         "                        que le rapport\n"
+         "      --coverage        csv et jsonl : ajoute cmap.characters (caractères\n"
+         "                        associés à un glyphe), cmap.scripts (« Latn:840 Zyyy:310 »)\n"
+         "                        et cmap.languages (langues dont toutes les lettres\n"
+         "                        CLDR sont là : « de en fr »)\n"
+         "      --has TEXTE       csv et jsonl : seules les fontes qui ont tous les\n"
+         "                        caractères du TEXTE (UTF-8 ; espaces et caractères de\n"
+         "                        contrôle ignorés) ont une ligne\n"
+         "  -h, --help            affiche cette aide\n"
+         "  -V, --version         affiche la version\n"
+         "\n"
+         "Exemples :\n"
+         "  vezuzada-scan --format csv -r --has 'Tiếng Việt' -o - ~/.local/share/fonts\n"
+         "  vezuzada-scan --format jsonl --coverage -o - /usr/share/fonts/truetype/dejavu\n"
+         "  vezuzada-scan --format csv --names designer,designerURL,license -o - .\n"
+         "  vezuzada-scan --format csv --tables head,os2,fvar -y -o fontes.csv .\n"
+         "\n"
+         "Codes de sortie : 0 rapport terminé, 1 exploration arrêtée par une erreur\n"
+         "d'entrée-sortie, 2 arguments ou répertoire incorrects, 3 rapport existant\n"
+         "non remplacé, 4 (csv, jsonl) exploration terminée mais au moins une ligne\n"
+         "porte une Erreur.\n";
+}
+
+}  // namespace vz

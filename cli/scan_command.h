@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The steps of vezuzada-scan around the scan: the directory looked at, the
+// output and its signals, and the exit status.
+#pragma once
+
+#include <string>
+
+#include "cli/terminal_host.h"
+#include "scan/scan_request.h"
+
+namespace vz {
+
+inline constexpr int kExitOk = 0;         ///< finished
+inline constexpr int kExitStopped = 1;    ///< stopped by an I/O error
+inline constexpr int kExitUsage = 2;      ///< bad arguments or directory
+inline constexpr int kExitDeclined = 3;   ///< the output exists and is kept
+inline constexpr int kExitRowErrors = 4;  ///< csv, jsonl: finished, some row has an Erreur
+inline constexpr int kExitBrokenPipe = 141;
+
+/// A file-size limit is a full disk, not a death: SIGXFSZ is ignored.
+void IgnoreFileSizeSignal();
+
+/// The directory's text as the report shows it: its absolute physical path.
+/// False, with the message on the host, for a directory that is missing,
+/// not a directory or cannot be read.
+bool ResolveDirectory(const std::string& given, std::string* text, TerminalHost& host);
+
+/// Points the request at the output, "-" for standard output, and sets
+/// SIGPIPE to match: a reader of standard output that goes away ends the
+/// command at once, as it ends any filter; a named FIFO without a reader is
+/// an I/O error.
+void RouteOutput(const std::string& output, ScanRequest* request);
+
+/// The exit status of a scan; the explanation of a stop goes to the host.
+int ExitStatus(const ScanResult& result, TerminalHost& host);
+
+}  // namespace vz

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "cli/terminal_host.h"
+
+#include <istream>
+#include <ostream>
+
+#include "cli/options.h"
+
+namespace vz {
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += '?';
+      ++i;
+    } else {
+      out += b < 0x20 || b == 0x7F ? '?' : text[i];
+    }
+  }
+  return out;
+}
+
+TerminalHost::TerminalHost(Terminal terminal, std::string output, bool assumeYes)
+    : terminal_(terminal), output_(std::move(output)), assumeYes_(assumeYes) {}
+
+bool TerminalHost::AskReplace(std::string_view caption, std::string_view text) {
+  if (assumeYes_) return true;
+  std::ostream& err = terminal_.err;
+  if (!terminal_.inIsTerminal) {
+    Message("le fichier « " + Printable(output_) + " » existe déjà ; il n'est pas remplacé sans " +
+            "--yes.");
+    return false;
+  }
+  err << caption << " : " << Printable(output_) << '\n';
+  // The window's lines are joined by a line feed and a carriage return.
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t pair = text.find("\n\r", at);
+    err << text.substr(at, pair == std::string_view::npos ? text.npos : pair - at);
+    if (pair == std::string_view::npos) break;
+    err << '\n';
+    at = pair + 2;
+  }
+  err << " (o/N) " << std::flush;
+  std::string answer;
+  if (!std::getline(terminal_.in, answer)) return false;
+  return answer == "o" || answer == "O" || answer == "oui" || answer == "Oui" || answer == "OUI" ||
+         answer == "y" || answer == "Y" || answer == "yes";
+}
+
+void TerminalHost::SetStatus(std::string_view text) {
+  ClearProgress();
+  terminal_.err << text << '\n' << std::flush;
+}
+
+void TerminalHost::ShowStop(std::string_view message) {
+  ClearProgress();
+  terminal_.err << message << '\n' << std::flush;
+}
+
+void TerminalHost::Progress(std::size_t done, std::size_t total) {
+  if (!terminal_.errIsTerminal) return;
+  terminal_.err << '\r' << done << " / " << total << " fichiers" << std::flush;
+  progressShown_ = true;
+}
+
+void TerminalHost::Message(std::string_view text) {
+  ClearProgress();
+  terminal_.err << "vezuzada-scan : " << text << '\n' << std::flush;
+}
+
+void TerminalHost::ExplainStop(const ScanResult& result) {
+  std::string line;
+  if (!result.entry.empty()) line += "arrêt sur « " + Printable(result.entry) + " »";
+  if (!result.entry.empty() && !result.reason.empty()) line += " : ";
+  line += result.reason.empty() && result.entry.empty() ? "arrêt à la fermeture du rapport"
+                                                        : Printable(result.reason);
+  Message(line);
+}
+
+void TerminalHost::ClearProgress() {
+  if (!progressShown_) return;
+  terminal_.err << "\r\033[K";
+  progressShown_ = false;
+}
+
+void ShowUsage(std::ostream& err, std::string_view problem) {
+  if (!problem.empty()) err << "vezuzada-scan : " << Printable(problem) << '\n';
+  err << UsageText() << "« vezuzada-scan --help » en dit plus.\n";
+}
+
+}  // namespace vz

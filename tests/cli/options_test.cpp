@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The command line read into options, in-process: one row per command line.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scan/record/record_columns.h"
+#include "scan/sfnt/name_ids.h"
+
+namespace vz {
+namespace {
+
+/// ParseOptions over these arguments (the program's name first).
+Options Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "vezuzada-scan");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(args.size()), argv.data(), "/home/u/RUZOdovav.txt");
+}
+
+/// What a scan's options ask for, in one line a row can compare.
+std::string Summary(const Options& o) {
+  static const char* const kFormats[] = {"report", "csv", "jsonl"};
+  const ScanRequest& r = o.request;
+  std::string text = "dir=" + o.directory + " out=" + o.output + (o.assumeYes ? " yes" : "") + " " +
+                     kFormats[static_cast<int>(r.output)] + (r.listing.recursive ? " -r" : "");
+  for (const std::string& p : r.listing.patterns) text += " include=" + p;
+  if (r.record.tables != 0) text += " tables=" + std::to_string(r.record.tables);
+  if (r.record.names.all) text += " names=all";
+  for (const std::uint16_t id : r.record.names.ids) text += " name=" + std::to_string(id);
+  if (r.record.coverage) text += " coverage";
+  if (r.record.filter) text += " has=" + std::to_string(r.record.needed.size()) + "ranges";
+  return text;
+}
+
+TEST(ParseOptions, ScansAsAsked) {
+  const struct {
+    std::vector<std::string> args;
+    const char* summary;
+  } cases[] = {
+      {{"d"}, "dir=d out=/home/u/RUZOdovav.txt report"},
+      {{"-y", "-o", "-", "d"}, "dir=d out=- yes report"},
+      {{"-yo-", "d"}, "dir=d out=- yes report"},
+      {{"--yes", "--output=r.txt", "d"}, "dir=d out=r.txt yes report"},
+      {{"-o", "a", "-o", "b", "d"}, "dir=d out=b report"},
+      {{"--format", "jsonl", "--format=csv", "d"}, "dir=d out=/home/u/RUZOdovav.txt csv"},
+      {{"--form", "csv", "--cov", "d"}, "dir=d out=/home/u/RUZOdovav.txt csv coverage"},
+      {{"-r", "--include", "*.TTF", "--include", "*.otf", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt report -r include=*.TTF include=*.otf"},
+      {{"--format", "csv", "--tables", "head,OS/2", "--tables", "fvar", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv tables=73"},
+      {{"--format", "csv", "--names", "4,designer,4", "--names", "1", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv name=4 name=9 name=1"},
+      {{"--format", "csv", "--names", "1", "--names", "all", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv names=all"},
+      {{"--format", "jsonl", "--has", "ab", "--has", "c", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt jsonl has=1ranges"},
+      {{"--", "-d"}, "dir=-d out=/home/u/RUZOdovav.txt report"},
+      {{"-"}, "dir=- out=/home/u/RUZOdovav.txt report"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.summary);
+    const Options options = Parse(c.args);
+    ASSERT_EQ(Options::Action::kScan, options.action) << options.problem;
+    EXPECT_EQ(c.summary, Summary(options));
+  }
+}
+
+TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    Options::Action action;
+    std::string problem;
+  } cases[] = {
+      {{"--help", "--nope"}, Options::Action::kHelp, ""},
+      {{"d", "-V"}, Options::Action::kUsageError, "un seul RÉPERTOIRE est attendu."},
+      {{"-V", "d"}, Options::Action::kVersion, ""},
+      {{}, Options::Action::kUsageError, "RÉPERTOIRE manque."},
+      {{"d", "-o", "r"}, Options::Action::kUsageError, "un seul RÉPERTOIRE est attendu."},
+      {{"--nope", "d"}, Options::Action::kUsageError, "option inconnue « --nope »."},
+      {{"-x", "d"}, Options::Action::kUsageError, "option inconnue « x »."},
+      {{"--h", "d"}, Options::Action::kUsageError, "option inconnue « --h »."},
+      {{"-o"}, Options::Action::kUsageError, "l'option « -o » attend une valeur."},
+      {{"-yo"}, Options::Action::kUsageError, "l'option « -o » attend une valeur."},
+      {{"--output"}, Options::Action::kUsageError, "l'option « --output » attend une valeur."},
+      {{"--format"}, Options::Action::kUsageError, "l'option « --format » attend une valeur."},
+      {{"--yes=1", "d"},
+       Options::Action::kUsageError,
+       "l'option « --yes » ne prend pas de valeur."},
+      {{"--coverage=x", "d"},
+       Options::Action::kUsageError,
+       "l'option « --coverage » ne prend pas de valeur."},
+      {{"--format", "xml", "d"},
+       Options::Action::kUsageError,
+       "format inconnu (report, csv ou jsonl)."},
+      {{"--format", "csv", "--tables", "glyf", "d"},
+       Options::Action::kUsageError,
+       "--tables : head, hhea, maxp, os2, post, vhea, fvar."},
+      {{"--format", "csv", "--tables", "head,", "d"},
+       Options::Action::kUsageError,
+       "--tables : head, hhea, maxp, os2, post, vhea, fvar."},
+      {{"--format", "csv", "--names", "1,", "d"},
+       Options::Action::kUsageError,
+       "--names : « all », ou des identifiants (0 à 65535) ou noms OpenType (copyright, "
+       "fullName, designer...) séparés par des virgules."},
+      {{"--format", "csv", "--has", "caf\xE9", "d"},
+       Options::Action::kUsageError,
+       "--has : le TEXTE n'est pas en UTF-8."},
+      {{"--format", "csv", "--has", " \t", "d"},
+       Options::Action::kUsageError,
+       "--has : le TEXTE n'a aucun caractère à chercher."},
+      {{"--coverage", "--tables", "head", "d"},
+       Options::Action::kUsageError,
+       "--tables demande --format csv ou jsonl."},
+      {{"--format", "csv", "--has", "a", "--format", "report", "d"},
+       Options::Action::kUsageError,
+       "--has demande --format csv ou jsonl."},
+      // The directory is missing before the format is wrong.
+      {{"--names", "all"}, Options::Action::kUsageError, "RÉPERTOIRE manque."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const Options options = Parse(c.args);
+    EXPECT_EQ(c.action, options.action);
+    EXPECT_EQ(c.problem, options.problem);
+  }
+}
+
+// The lists of the help and of the usage errors come from the tables that the
+// code reads: every table and every named ID is offered.
+TEST(ParseOptions, HelpNamesEveryTable) {
+  const std::string help = HelpText();
+  EXPECT_EQ(0u, help.find(UsageText() + "\n"));
+  const Options error = Parse({"--format", "csv", "--tables", "x", "d"});
+  for (const ExtraTable& table : ExtraTables()) {
+    const std::string name = table.alias != nullptr ? table.alias : table.tag;
+    EXPECT_NE(std::string::npos, help.find(name)) << name;
+    EXPECT_NE(std::string::npos, error.problem.find(name)) << name;
+    EXPECT_EQ(Options::Action::kScan, Parse({"--format", "csv", "--tables", name, "d"}).action);
+  }
+  for (const NamedId& named : kNamedIds) {
+    EXPECT_EQ(Options::Action::kScan, Parse({"--format", "csv", "--names", named.name, "d"}).action)
+        << named.name;
+  }
+  EXPECT_NE(std::string::npos, help.find("les identifiants 0 à 25 "));
+}
+
+}  // namespace
+}  // namespace vz
