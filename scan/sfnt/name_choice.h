@@ -20,13 +20,19 @@ struct KeptNameRecord {
 inline constexpr std::uint16_t kWantedNameIDs[4] = {1, 2, 3, 5};
 
 /// Offers a record (in host order) to the kept record of its name ID: taken
-/// when that one is empty, or when the offered record is preferred: Microsoft
-/// Unicode strings in French first, then in US English, then Macintosh, then
-/// Unicode, ties going to the later record. Other name IDs are passed over.
+/// when that one is empty or when PreferNameRecord prefers it. Other name
+/// IDs are passed over.
 void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record);
 
 /// Whether `offered` replaces `kept`, two records (in host order) of one
-/// name ID, whatever the ID, by the same preference.
+/// name ID, whatever the ID. Microsoft Unicode (3, 1) replaces a record of
+/// another platform, in French (1036) any record, in US English (1033) any
+/// but a Microsoft one in French; Macintosh replaces any but a Microsoft
+/// one; Unicode (platform 0) any of neither. So of two records alike the
+/// later wins when both are Microsoft Unicode in French, both in US English,
+/// both Macintosh or both Unicode; of two Microsoft Unicode records in one
+/// other language the earlier stays, and any other record is kept only when
+/// it comes first.
 bool PreferNameRecord(const NameRecord& offered, const NameRecord& kept);
 
 }  // namespace vz
