@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "scan/catalog/html_rows.h"
 #include "scan/record/record_writer.h"
 #include "scan/report/report_writer.h"
 #include "scan/scan_driver.h"
@@ -17,6 +18,11 @@ ScanResult RunScan(const ScanRequest& request, ScanHost& host, const ScanSeams& 
   PendingIoError io;
   if (request.output == ScanRequest::Output::kReport) {
     ReportWriter writer(io, seams.write);
+    return ScanDriver(request, host, io, writer, seams.openEntry).Run();
+  }
+  if (request.output == ScanRequest::Output::kHtml) {
+    HtmlRows format(request.record, request.sample);
+    RecordWriter writer(io, format, seams.write);
     return ScanDriver(request, host, io, writer, seams.openEntry).Run();
   }
   RecordWriter writer(io,

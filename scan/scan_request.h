@@ -53,13 +53,16 @@ struct ScanRequest {
   /// Which entries are listed (patterns, subfolders); by default "*.ttf" of
   /// the directory itself. A row's file-name cell is the entry's relative path.
   ListingOptions listing;
-  /// What is written: the metrics report, or one csv or jsonl row per font
-  /// face (`reportName` and `reportFd` then name that output).
-  enum class Output { kReport, kCsv, kJsonl };
+  /// What is written: the metrics report, one csv or jsonl row per font
+  /// face, or the catalogue page, an entry per face (`reportName` and
+  /// `reportFd` then name that output).
+  enum class Output { kReport, kCsv, kJsonl, kHtml };
   Output output = Output::kReport;
-  /// csv and jsonl: the columns added to the fixed ones (tables, names,
+  /// csv, jsonl and html: the columns added to the fixed ones (tables, names,
   /// coverage) and the text the faces must map.
   RecordOptions record;
+  /// html: the text every face's sample shows, or empty for each face's own.
+  std::string sample;
 };
 
 /// How a scan ended.

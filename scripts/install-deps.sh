@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git libicu-dev
+  build-essential cmake pkg-config git libicu-dev libharfbuzz-dev
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev

@@ -54,6 +54,9 @@ class FileSource : public ByteSource {
       : fd_(fd), size_(size), pread_(std::move(pread)) {}
   std::uint64_t Size() const override { return size_; }
   int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override;
+  /// Reads the whole file, Size() bytes, into dst in as few calls as it
+  /// takes; 0, or the error code of a failed or short read.
+  int ReadAll(std::uint8_t* dst) { return ReadFully(0, static_cast<std::size_t>(size_), dst); }
 
  private:
   int ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst);

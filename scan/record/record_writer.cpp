@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "scan/record/byte_source.h"
@@ -30,6 +31,11 @@ RecordWriter::RecordWriter(PendingIoError& io, Format format, RecordOptions opti
       columns_(RecordColumns(options_)),
       row_(columns_.size()) {}
 
+RecordWriter::RecordWriter(PendingIoError& io, RowFormat& format, WriteFunction write)
+    : RecordWriter(io, Format::kOther, format.ReadOptions(), std::move(write)) {
+  rowFormat_ = &format;
+}
+
 RecordWriter::~RecordWriter() {
   if (fd_ >= 0 && ownsFd_) ::close(fd_);
 }
@@ -52,9 +58,10 @@ void RecordWriter::Adopt(int fd) {
   ownsFd_ = false;
 }
 
-bool RecordWriter::Begin(const std::string& /*directory*/) {
+bool RecordWriter::Begin(const std::string& directory) {
   if (fd_ < 0) return false;  // not created: the failure is pending
   if (format_ == Format::kCsv) AppendCsvHeader(out_, columns_);
+  if (rowFormat_ != nullptr) rowFormat_->Begin(out_, directory, columns_);
   return true;
 }
 
@@ -66,21 +73,60 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
                                                : std::string_view(entry.name).substr(slash + 1)));
   row_[kPathColumn].SetText(EscapeFileName(entry.name));
   if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
+  file_ = {};
   if (!opened.IsOpen()) {
     if (options_.filter) return true;  // nothing shows that it maps the text
     row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
+    file_.unreadable = row_.back().text;
     return EmitRow();
   }
   row_[kSizeColumn].SetInt(opened.status.st_size);
   const int fd = std::exchange(opened.fd, -1);
-  FileSource source(fd, static_cast<std::uint64_t>(opened.status.st_size));
-  const bool more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
+  const auto size = static_cast<std::uint64_t>(opened.status.st_size);
+  bool more = true;
+  if (rowFormat_ != nullptr && rowFormat_->NeedsFileBytes()) ReadWholeFile(fd, size);
+  if (file_.unreadable.empty() && !file_.bytes.empty()) {
+    // The same bytes for the rows and for the format.
+    MemorySource source(file_.bytes);
+    more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
+  } else {
+    FileSource source(fd, size);
+    more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
+  }
   ::close(fd);
   return more;
 }
 
+void RecordWriter::ReadWholeFile(int fd, std::uint64_t size) {
+  if (size > kReadBoundPerFile) {
+    file_.unreadable = "fichier de plus de " + std::to_string(kReadBoundPerFile >> 20) + " Mio";
+    return;
+  }
+  if (size == 0) {
+    file_.unreadable = "fichier vide";
+    return;
+  }
+  if (size > wholeCapacity_) {
+    wholeFile_.reset(new (std::nothrow) std::uint8_t[size]);
+    wholeCapacity_ = wholeFile_ ? static_cast<std::size_t>(size) : 0;
+    if (!wholeFile_) {
+      file_.unreadable = "mémoire insuffisante pour lire ce fichier";
+      return;
+    }
+  }
+  FileSource source(fd, size);
+  if (const int code = source.ReadAll(wholeFile_.get()); code != 0) {
+    file_.unreadable = ErrorText(code);
+    return;
+  }
+  file_.bytes = std::string_view(reinterpret_cast<const char*>(wholeFile_.get()),
+                                 static_cast<std::size_t>(size));
+}
+
 ReadAheadPlan RecordWriter::ReadPlan() const {
   ReadAheadPlan plan = EntryWriter::ReadPlan();
+  // A file read whole is hinted whole.
+  if (rowFormat_ != nullptr && rowFormat_->NeedsFileBytes()) plan.wholeFile = kReadBoundPerFile;
   for (const ExtraTable& table : ExtraTables()) {
     if ((options_.tables & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
       plan.tables.push_back({Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}},
@@ -96,7 +142,9 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
 
 bool RecordWriter::EmitRow() {
   if (row_.back().kind != Cell::Kind::kNull) rowErrors_ = true;
-  if (format_ == Format::kCsv) {
+  if (rowFormat_ != nullptr) {
+    rowFormat_->Row(out_, row_, file_);
+  } else if (format_ == Format::kCsv) {
     AppendCsvRow(out_, row_);
   } else {
     AppendJsonRow(out_, columns_, row_);
@@ -114,6 +162,7 @@ bool RecordWriter::WriteOut() {
 }
 
 bool RecordWriter::Finish() {
+  if (rowFormat_ != nullptr) rowFormat_->End(out_);
   const bool written = WriteOut();
   if (fd_ >= 0 && ownsFd_ && ::close(fd_) != 0 && written) io_.SetErrno(errno, IoFile::kReport);
   fd_ = -1;

@@ -2,11 +2,13 @@
 // csv and jsonl rows as a scan writes them: one row per font face.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "scan/base/local_time.h"
 #include "scan/record/record_columns.h"
+#include "scan/record/row_format.h"
 #include "scan/walk/entry_writer.h"
 #include "scan/walk/report_file.h"
 
@@ -18,9 +20,12 @@ namespace vz {
 /// wait in a buffer that is written out once it holds 64 KiB.
 class RecordWriter : public EntryWriter {
  public:
-  enum class Format { kCsv, kJsonl };
+  enum class Format { kCsv, kJsonl, kOther };
 
   RecordWriter(PendingIoError& io, Format format, RecordOptions options, WriteFunction write = {});
+  /// Rows in a format of a folder above, read with its options; `format`
+  /// outlives the writer.
+  RecordWriter(PendingIoError& io, RowFormat& format, WriteFunction write = {});
   ~RecordWriter() override;
 
   bool Create(const std::string& name, const std::function<bool()>& askReplace) override;
@@ -36,6 +41,9 @@ class RecordWriter : public EntryWriter {
  private:
   bool EmitRow();
   bool WriteOut();
+  /// Reads the whole file of `fd` into wholeFile_, for a format that needs
+  /// its bytes; file_ then views them, or says why it cannot.
+  void ReadWholeFile(int fd, std::uint64_t size);
 
   PendingIoError& io_;
   Format format_;
@@ -49,6 +57,10 @@ class RecordWriter : public EntryWriter {
   bool ownsFd_ = false;
   int createErrno_ = 0;
   bool rowErrors_ = false;
+  RowFormat* rowFormat_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> wholeFile_;
+  std::size_t wholeCapacity_ = 0;
+  FileBytes file_;
 };
 
 }  // namespace vz

@@ -47,6 +47,16 @@ std::string FixedText(std::int32_t value) {
   return out;
 }
 
+std::string CellText(const Cell& cell) {
+  std::string out;
+  if (cell.kind == Cell::Kind::kText) {
+    out = cell.text;
+  } else if (cell.kind != Cell::Kind::kNull) {
+    AppendNumber(out, cell, true);
+  }
+  return out;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
   const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
   if (std::none_of(text.begin(), text.end(), quoted)) {

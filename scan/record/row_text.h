@@ -21,6 +21,9 @@ void AppendCsvHeader(std::string& out, const std::vector<std::string>& titles);
 /// uppercase hex digits, 16.16 values in decimal, text quoted when needed.
 void AppendCsvRow(std::string& out, const std::vector<Cell>& cells);
 
+/// A cell's text as a csv field holds it, before any quoting: empty for null.
+std::string CellText(const Cell& cell);
+
 /// Appends a JSON string, quotes included; `text` is UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);
 

@@ -180,7 +180,7 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
   // before: on a warm folder hints cost more than they bring. cachestat()
   // tells without reading: a read, even one that does not wait, starts the
   // kernel's own read-ahead of a head not in memory, four times its size.
-  const bool small = size <= kWholeFile;
+  const bool small = size <= std::max(kWholeFile, plan_.wholeFile);
   int in = calls_->InMemory(fd, small ? size : kHeadSize);
   if (small && in >= 0) {
     // A small file is hinted whole, in one request rather than its head and

@@ -38,6 +38,9 @@ struct ReadAheadPlan {
   /// then their tables, are hinted); false when only the offset table at the
   /// start of the file is read, as the report does.
   bool members = false;
+  /// A file of at most this many bytes, or of ReadAhead::kWholeFile, is
+  /// hinted whole once opened: a reader that reads files whole says so here.
+  std::uint64_t wholeFile = 0;
   /// The least that the reader reads at a time: each of its reads takes this
   /// many bytes from where it starts, past the end of a table or of the
   /// directory too (0 for a reader that reads what it needs). The hints
@@ -88,7 +91,8 @@ class ReadAhead {
   static constexpr std::size_t kMaxDepth = 32;
   /// Bytes of a file's head hinted and looked at: its table directory.
   static constexpr std::size_t kHeadSize = 4096;
-  /// A file of at most this many bytes is hinted whole once opened.
+  /// A file of at most this many bytes is hinted whole once opened, unless
+  /// the plan says more.
   static constexpr std::uint64_t kWholeFile = 64 * 1024;
   /// After this many heads in a row found in memory when opened, the folder
   /// is taken as warm: its entries are left to the reader, as an open ahead

@@ -43,7 +43,8 @@ class QuietHost : public ScanHost {
 };
 
 constexpr ScanRequest::Output kOutputs[] = {ScanRequest::Output::kReport, ScanRequest::Output::kCsv,
-                                            ScanRequest::Output::kJsonl};
+                                            ScanRequest::Output::kJsonl,
+                                            ScanRequest::Output::kHtml};
 
 const char* OutputName(ScanRequest::Output output) {
   switch (output) {
@@ -53,6 +54,8 @@ const char* OutputName(ScanRequest::Output output) {
       return "csv";
     case ScanRequest::Output::kJsonl:
       return "jsonl";
+    case ScanRequest::Output::kHtml:
+      return "html";
   }
   return "";
 }
@@ -135,7 +138,10 @@ TEST(ScanDriver, LinksToDevicesFifosAndSocketsAreNeverOpened) {
     for (const char* name : {"zero.ttf", "fifo.ttf", "socket.ttf"}) {
       const std::size_t at = written.find(name);
       ASSERT_NE(std::string::npos, at) << name;
-      const std::size_t start = written.rfind('\n', at) + 1, end = written.find('\n', at);
+      // A row is a line; a face's entry in the page, an element of a few.
+      const std::size_t start = written.rfind('\n', at) + 1,
+                        end = output == ScanRequest::Output::kHtml ? written.find("</article>", at)
+                                                                   : written.find('\n', at);
       EXPECT_NE(std::string::npos, written.substr(start, end - start).find(refused)) << name;
     }
   }

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// A format of the rows besides csv and jsonl, given by a folder above: the
+// record writer reads the faces and writes the output, the format turns each
+// row into its text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/record/record_columns.h"
+
+namespace vz {
+
+/// The bytes of a row's whole file, for a format that reads more than the
+/// columns (NeedsFileBytes), or why there are none.
+struct FileBytes {
+  std::string_view bytes;
+  /// Empty when `bytes` holds the whole file; otherwise why it does not
+  /// (the file did not open, is larger than kReadBoundPerFile, a read failed).
+  std::string unreadable;
+};
+
+/// Turns the rows of a scan into the text of an output.
+class RowFormat {
+ public:
+  virtual ~RowFormat() = default;
+
+  /// The options the rows are read with; their columns, in this order, are
+  /// those that Row() receives.
+  virtual const RecordOptions& ReadOptions() const = 0;
+  /// Whether each row comes with the bytes of its whole file, read at once
+  /// (up to kReadBoundPerFile) rather than table by table.
+  virtual bool NeedsFileBytes() const = 0;
+  /// Appends what comes before the first row, for the folder `directory`.
+  virtual void Begin(std::string& out, std::string_view directory,
+                     const std::vector<std::string>& columns) = 0;
+  /// Appends one row: one face of the file whose bytes `file` holds.
+  virtual void Row(std::string& out, const std::vector<Cell>& row, const FileBytes& file) = 0;
+  /// Appends what comes after the last row.
+  virtual void End(std::string& out) = 0;
+};
+
+}  // namespace vz
