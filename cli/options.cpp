@@ -10,6 +10,7 @@
 
 #include "scan/record/coverage.h"
 #include "scan/record/record_columns.h"
+#include "scan/sfnt/layout_lists.h"
 #include "scan/sfnt/name_ids.h"
 
 namespace vz {
@@ -83,6 +84,38 @@ std::string AddNeededText(const char* value, Options& options) {
   return {};
 }
 
+std::string AddLanguage(const char* value, Options& options) {
+  const int found = FindLanguage(value);
+  if (found < 0) {
+    std::string nearest;
+    for (const std::string& tag : NearestLanguages(value)) {
+      if (!nearest.empty()) nearest += ", ";
+      nearest += tag;
+    }
+    return "--lang : langue inconnue « " + std::string(value) +
+           " » ; les plus proches : " + nearest + ".";
+  }
+  std::vector<std::uint16_t>& kept = options.request.record.languages;
+  const auto id = static_cast<std::uint16_t>(found);
+  if (!std::binary_search(kept.begin(), kept.end(), id))
+    kept.insert(std::upper_bound(kept.begin(), kept.end(), id), id);
+  options.request.record.filter = true;
+  return {};
+}
+
+std::string AddFeature(const char* value, Options& options) {
+  TagValue tag = 0;
+  if (!ParseTag(value, &tag)) {
+    return "--feature : une étiquette OpenType de 1 à 4 caractères ASCII visibles "
+           "(smcp, onum, tnum, liga...).";
+  }
+  std::vector<std::uint32_t>& kept = options.request.record.features;
+  if (!std::binary_search(kept.begin(), kept.end(), tag))
+    kept.insert(std::upper_bound(kept.begin(), kept.end(), tag), tag);
+  options.request.record.filter = true;
+  return {};
+}
+
 constexpr OptionRule kRules[] = {
     {"yes", 'y', false, false,
      [](const char*, Options& o) {
@@ -123,6 +156,8 @@ constexpr OptionRule kRules[] = {
        return std::string();
      }},
     {"has", 0, true, true, AddNeededText},
+    {"lang", 0, true, true, AddLanguage},
+    {"feature", 0, true, true, AddFeature},
 };
 
 /// getopt's value for a rule: its letter, else a number past every byte.
@@ -238,7 +273,8 @@ std::string TableNames(std::string_view separator) {
 
 std::string UsageText() {
   return "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
-         "                      [--tables LISTE] [--names LISTE] [--coverage] [--has TEXTE]\n"
+         "                      [--tables LISTE] [--names LISTE] [--coverage] [--has TEXTE]...\n"
+         "                      [--lang LANGUE]... [--feature ÉTIQUETTE]...\n"
          "                      [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
 }
 
@@ -271,7 +307,10 @@ std::string HelpText() {
          "                        « head.unitsPerEm »...\n"
          "                        fontRevision et italicAngle (16.16) en décimal exact\n"
          "                        (1.5, -12.0) ; un champ absent de la table est vide ;\n"
-         "                        fvar : fvar.axes « wght 100:400:900 » et fvar.instances\n"
+         "                        fvar : fvar.axes « wght 100:400:900 » et fvar.instances ;\n"
+         "                        layout : layout.scripts, layout.features et\n"
+         "                        layout.languages, les étiquettes de GSUB et GPOS\n"
+         "                        (« DFLT latn », « kern liga smcp », « latn:TRK »)\n"
          "      --names LISTE     csv et jsonl : ajoute des chaînes de la table name,\n"
          "                        « name.<nom OpenType> » : LISTE d'identifiants ou de noms\n"
          "                        (" +
@@ -289,11 +328,18 @@ std::string HelpText() {
          "      --has TEXTE       csv et jsonl : seules les fontes qui ont tous les\n"
          "                        caractères du TEXTE (UTF-8 ; espaces et caractères de\n"
          "                        contrôle ignorés) ont une ligne\n"
+         "      --lang LANGUE     csv et jsonl : seules les fontes dont cmap.languages\n"
+         "                        porte LANGUE (étiquette BCP 47 : vi, tr, sr-Latn) ont\n"
+         "                        une ligne ; répétable\n"
+         "      --feature ÉTIQUETTE  csv et jsonl : seules les fontes dont GSUB ou GPOS\n"
+         "                        a la fonctionnalité (smcp, onum, tnum, liga) ont une\n"
+         "                        ligne ; répétable\n"
          "  -h, --help            affiche cette aide\n"
          "  -V, --version         affiche la version\n"
          "\n"
          "Exemples :\n"
          "  vezuzada-scan --format csv -r --has 'Tiếng Việt' -o - ~/.local/share/fonts\n"
+         "  vezuzada-scan --format csv -r --lang vi --feature smcp -o - /usr/share/fonts\n"
          "  vezuzada-scan --format jsonl --coverage -o - /usr/share/fonts/truetype/dejavu\n"
          "  vezuzada-scan --format csv --names designer,designerURL,license -o - .\n"
          "  vezuzada-scan --format csv --tables head,os2,fvar -y -o fontes.csv .\n"

@@ -291,16 +291,26 @@ int FindLanguage(std::string_view tag) {
 
 std::vector<std::string> NearestLanguages(std::string_view tag, std::size_t most) {
   const std::string want = Folded(tag);
+  const std::string_view language = std::string_view(want).substr(0, want.find('-'));
   const std::vector<std::string>& tags = KnownLanguages();
-  std::vector<std::pair<std::size_t, std::size_t>> by;  // distance, index
-  for (std::size_t i = 0; i < tags.size(); ++i)
-    by.emplace_back(EditDistance(want, Folded(tags[i])), i);
-  std::stable_sort(by.begin(), by.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  struct Near {
+    int kin;  // 0: the same language subtag, 1: one tag starts the other, 2: neither
+    std::size_t distance, index;
+  };
+  std::vector<Near> by;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const std::string known = Folded(tags[i]);
+    const std::string_view knownLanguage = std::string_view(known).substr(0, known.find('-'));
+    const bool starts = want.rfind(known, 0) == 0 || known.rfind(want, 0) == 0;
+    by.push_back({knownLanguage == language ? 0 : starts ? 1 : 2, EditDistance(want, known), i});
+  }
+  std::stable_sort(by.begin(), by.end(), [](const Near& a, const Near& b) {
+    return a.kin != b.kin ? a.kin < b.kin : a.distance < b.distance;
+  });
   if (by.size() > most) by.resize(most);
-  std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::sort(by.begin(), by.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
   std::vector<std::string> out;
-  for (const auto& [distance, index] : by) out.push_back(tags[index]);
+  for (const Near& n : by) out.push_back(tags[n.index]);
   return out;
 }
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "scan/record/face_coverage.h"
 
+#include <algorithm>
+
 #include "scan/base/io_error.h"
 #include "scan/record/coverage.h"
+#include "scan/record/row_text.h"
 #include "scan/sfnt/cmap_table.h"
 
 namespace vz {
@@ -11,11 +14,19 @@ CmapValues DecodeCmapValues(std::string_view table, const RecordOptions& options
   CmapValues out;
   const CmapCoverage cmap = ReadCmap(table);
   if (!cmap.error.empty()) out.error.Fail(cmap.outside ? kIoReadShort : 0, cmap.error);
-  out.matches = cmap.error.empty() && cmap.found && CoversAll(cmap.ranges, options.needed);
+  const bool wholeMap = cmap.error.empty() && cmap.found;
+  std::vector<std::uint16_t> languages;
+  if (options.coverage || (wholeMap && !options.languages.empty()))
+    languages = CoveredLanguageIds(cmap.ranges);
+  out.matches = wholeMap && CoversAll(cmap.ranges, options.needed) &&
+                std::includes(languages.begin(), languages.end(), options.languages.begin(),
+                              options.languages.end());
   if (options.coverage) {
     out.cells[0].SetInt(static_cast<std::int64_t>(CodePointCount(cmap.ranges)));
     out.cells[1].SetText(ScriptCounts(cmap.ranges));
-    out.cells[2].SetText(CoveredLanguages(cmap.ranges));
+    std::vector<std::string> tags;
+    for (const std::uint16_t id : languages) tags.push_back(KnownLanguages()[id]);
+    out.cells[2].SetText(SpaceSeparated(tags));
   }
   return out;
 }

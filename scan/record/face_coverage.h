@@ -15,7 +15,8 @@ struct CmapValues {
   /// cmap.characters, cmap.scripts, cmap.languages: with --coverage only.
   /// A table without a Unicode or symbol subtable gives 0 and empty texts.
   Cell cells[kCoverageColumns];
-  /// Whether the table was read without fault and maps every needed code point.
+  /// Whether the table was read without fault, maps every needed code point
+  /// and covers every needed language.
   bool matches = false;
   FirstError error;
 };

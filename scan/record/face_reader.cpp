@@ -13,6 +13,7 @@
 
 #include "scan/base/io_error.h"
 #include "scan/record/face_coverage.h"
+#include "scan/record/face_layout.h"
 #include "scan/record/face_names.h"
 #include "scan/record/face_values.h"
 #include "scan/record/name_text.h"
@@ -25,23 +26,17 @@ namespace vz {
 namespace {
 
 /// The tags a face is read for; the index is the table's slot.
-constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp",
-                                     "post", "vhea", "fvar", "cmap"};
+constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp", "post",
+                                     "vhea", "fvar", "cmap", "GSUB", "GPOS"};
 constexpr std::size_t kSlots = std::size(kReadTags);
-constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kFvarSlot = 7, kCmapSlot = 8;
+constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kFvarSlot = 7, kCmapSlot = 8, kGsubSlot = 9,
+                      kGposSlot = 10;
 
 std::size_t SlotOfTag(const char* tag) {
   for (std::size_t i = 0; i < kSlots; ++i)
     if (std::strcmp(kReadTags[i], tag) == 0) return i;
   return 0;
 }
-
-/// Where a table lies: its offset, and how many of its bytes the file holds.
-struct TableSpan {
-  bool present = false;
-  std::uint64_t offset = 0;
-  std::uint64_t held = 0;
-};
 
 /// Faces and naming tables kept per file for the members that share them.
 constexpr std::size_t kKeptEntries = 16;
@@ -70,6 +65,7 @@ class FaceReader {
     std::size_t column = kIndexColumn + 1;
     for (const ExtraTable& e : ExtraTables()) {
       if (e.bit == kFvarFields) fvarColumn_ = column;
+      if (e.bit == kLayoutFields) layoutColumn_ = column;
       if ((options.tables & e.bit) != 0) column += e.fields.size();
     }
     namesColumn_ = column;
@@ -84,8 +80,8 @@ class FaceReader {
   /// Reads the offsets of members first to first + n - 1 into `out`.
   bool ReadMemberOffsets(std::uint64_t first, std::uint64_t n, std::string* out);
   FileReads& Reads() { return reads_; }
-  /// Whether the face last read may have its row: without --has any face
-  /// may; with it, only one whose cmap was read and maps the text.
+  /// Whether the face last read may have its row: without a filter any face
+  /// may; with one, only a face that passes it (RecordOptions::filter).
   bool Shown() const { return !options_.filter || matches_; }
   void ClearFontCells() {
     for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
@@ -93,6 +89,8 @@ class FaceReader {
     }
     error_ = {};
     matches_ = false;
+    cmapMatches_ = false;
+    layoutMatches_ = false;
   }
   /// Sets the Erreur cell of a row that holds nothing else.
   void FailRow(int code, std::string detail) {
@@ -107,6 +105,7 @@ class FaceReader {
   void ReadFixedStarts(const TableSpan (&spans)[kSlots]);
   void ReadVariations(const TableSpan& span);
   void ReadCharacterMap(const TableSpan& span);
+  void ReadLayout(const TableSpan& gsub, const TableSpan& gpos);
   bool Wanted(std::size_t slot) const;
   void PutError() {
     if (error_.set) row_[errorColumn_].SetText(ErrorText(error_.code, error_.detail));
@@ -126,12 +125,16 @@ class FaceReader {
   std::size_t coverageColumn_;
   std::size_t namesColumn_;
   std::size_t fvarColumn_ = 0;
+  std::size_t layoutColumn_ = 0;
   FirstError error_;
   bool matches_ = false;
+  bool cmapMatches_ = false;
+  bool layoutMatches_ = false;
   std::string bytes_;
   std::string starts_[kSlots];
   std::map<Span, NameValues> names_;
   std::map<Span, CmapValues> cmaps_;
+  std::map<std::pair<Span, Span>, LayoutValues> layouts_;
   std::map<std::uint64_t, KeptFace> faces_;
 };
 
@@ -154,6 +157,9 @@ bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
   if ((options_.tables & kFvarFields) != 0 && spans[kFvarSlot].present)
     ReadVariations(spans[kFvarSlot]);
   if (options_.ReadsCmap() && spans[kCmapSlot].present) ReadCharacterMap(spans[kCmapSlot]);
+  if (options_.ReadsLayout()) ReadLayout(spans[kGsubSlot], spans[kGposSlot]);
+  matches_ =
+      (!options_.FiltersOnCmap() || cmapMatches_) && (options_.features.empty() || layoutMatches_);
   PutError();
   if (member != nullptr) {
     if (faces_.size() >= kKeptEntries) faces_.clear();
@@ -236,7 +242,23 @@ void FaceReader::ReadCharacterMap(const TableSpan& span) {
     std::copy(std::begin(kept->second.cells), std::end(kept->second.cells),
               row_.data() + coverageColumn_);
   }
-  matches_ = kept->second.matches;
+  cmapMatches_ = kept->second.matches;
+  error_.Fail(kept->second.error);
+}
+
+void FaceReader::ReadLayout(const TableSpan& gsub, const TableSpan& gpos) {
+  const auto key = std::make_pair(Span(gsub.present ? gsub.offset : 0, gsub.held),
+                                  Span(gpos.present ? gpos.offset : 0, gpos.held));
+  auto kept = layouts_.find(key);
+  if (kept == layouts_.end()) {
+    if (layouts_.size() >= kKeptEntries) layouts_.clear();
+    kept = layouts_.emplace(key, ReadLayoutValues(reads_, gsub, gpos, options_)).first;
+  }
+  if ((options_.tables & kLayoutFields) != 0) {
+    std::copy(std::begin(kept->second.cells), std::end(kept->second.cells),
+              row_.data() + layoutColumn_);
+  }
+  layoutMatches_ = kept->second.matches;
   error_.Fail(kept->second.error);
 }
 

@@ -17,6 +17,13 @@ namespace vz {
 /// members all together; enough for the headers and names of any real font.
 inline constexpr std::uint64_t kReadBoundPerFile = std::uint64_t{16} << 20;
 
+/// Where a table lies in a file: its offset, and how many of its bytes the file holds.
+struct TableSpan {
+  bool present = false;
+  std::uint64_t offset = 0;
+  std::uint64_t held = 0;
+};
+
 /// The first failure met while reading a face: the one its row shows.
 struct FirstError {
   bool set = false;

@@ -73,6 +73,13 @@ constexpr TableField kFvarTableFields[] = {
     {"fvar.instances", 0, 0, TableField::kUnsigned, 0},
 };
 
+// Read by ReadLayoutValues from the script and feature lists of GSUB and GPOS.
+constexpr TableField kLayoutTableFields[] = {
+    {"layout.scripts", 0, 0, TableField::kUnsigned, 0},
+    {"layout.features", 0, 0, TableField::kUnsigned, 0},
+    {"layout.languages", 0, 0, TableField::kUnsigned, 0},
+};
+
 constexpr ExtraTable kExtraTables[] = {
     {kHeadFields, "head", nullptr, kHeadTableFields},
     {kHheaFields, "hhea", nullptr, kHheaTableFields},
@@ -81,6 +88,7 @@ constexpr ExtraTable kExtraTables[] = {
     {kPostFields, "post", nullptr, kPostTableFields},
     {kVheaFields, "vhea", nullptr, kVheaTableFields},
     {kFvarFields, "fvar", nullptr, kFvarTableFields, true},
+    {kLayoutFields, "GSUB", "layout", kLayoutTableFields, true, "GPOS"},
 };
 
 std::string AsciiLower(std::string_view s) {
@@ -97,6 +105,8 @@ std::size_t ExtraTable::Prefix() const {
   return end;
 }
 
+std::string ExtraTable::Name() const { return second != nullptr ? alias : AsciiLower(tag); }
+
 std::span<const ExtraTable> ExtraTables() { return kExtraTables; }
 
 bool ParseTableList(std::string_view list, unsigned* tables) {
@@ -108,7 +118,7 @@ bool ParseTableList(std::string_view list, unsigned* tables) {
         AsciiLower(list.substr(at, comma == std::string_view::npos ? list.npos : comma - at));
     const auto named =
         std::find_if(std::begin(kExtraTables), std::end(kExtraTables), [&](const ExtraTable& e) {
-          return name == AsciiLower(e.tag) || (e.alias != nullptr && name == e.alias);
+          return name == e.Name() || (e.alias != nullptr && name == e.alias);
         });
     if (named == std::end(kExtraTables)) return false;
     *tables |= named->bit;

@@ -24,6 +24,7 @@ struct Cell {
     kBits,   ///< `number`, an unsigned 32-bit bit range: 0x-prefixed hex in csv
     kFixed,  ///< `number` holds a signed 16.16 value, written in decimal
     kText,   ///< `text`, UTF-8
+    kJson,   ///< `text` holds a JSON value (an array, an object), written as is in jsonl
   };
   Kind kind = Kind::kNull;
   std::int64_t number = 0;
@@ -39,6 +40,10 @@ struct Cell {
   }
   void SetText(std::string v) {
     kind = Kind::kText;
+    text = std::move(v);
+  }
+  void SetJson(std::string v) {
+    kind = Kind::kJson;
     text = std::move(v);
   }
 };
@@ -59,9 +64,14 @@ struct ExtraTable {
   const char* tag;
   const char* alias;  ///< nullptr when the lowercase tag is its only name
   std::span<const TableField> fields;
-  /// Whether the table is read whole and its own reader gives the fields'
-  /// values (fvar); otherwise they are read at their offsets.
+  /// Whether its own reader gives the fields' values (fvar, read whole; the
+  /// layout lists, read piece by piece); otherwise they are read at their offsets.
   bool whole = false;
+  /// A second table read for the same fields (GPOS beside GSUB). Such a pair
+  /// is named by its alias alone ("layout").
+  const char* second = nullptr;
+  /// The name --tables gives it: its alias for a pair, else its lowercase tag.
+  std::string Name() const;
   /// The bytes from the table's start that hold all of its fields.
   std::size_t Prefix() const;
 };
@@ -70,8 +80,8 @@ struct ExtraTable {
 std::span<const ExtraTable> ExtraTables();
 
 /// Parses a comma-separated list of "head", "hhea", "vhea", "maxp", "post",
-/// "os2", "fvar" (ASCII case ignored; "OS/2" also counts); false for an
-/// unknown or empty name.
+/// "os2", "fvar", "layout" (ASCII case ignored; "OS/2" also counts); false
+/// for an unknown or empty name.
 bool ParseTableList(std::string_view list, unsigned* tables);
 
 /// Positions of the fixed columns of a row.
@@ -95,6 +105,8 @@ std::vector<std::string> RecordColumns(const RecordOptions& options);
 
 /// The number of cmap.* columns that --coverage adds.
 inline constexpr std::size_t kCoverageColumns = 3;
+/// The number of layout.* columns that --tables layout adds.
+inline constexpr std::size_t kLayoutColumns = 3;
 
 /// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
 /// or "Erreur : <detail>" for code 0, a fault of the file that no read met.

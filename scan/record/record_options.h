@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "scan/sfnt/code_range.h"
@@ -21,6 +22,7 @@ enum TableFieldSet : unsigned {
   kPostFields = 1u << 4,
   kVheaFields = 1u << 5,
   kFvarFields = 1u << 6,
+  kLayoutFields = 1u << 7,  ///< the script and feature lists of GSUB and GPOS
 };
 
 /// What the rows hold beyond the fixed columns, and which faces get one.
@@ -28,12 +30,25 @@ struct RecordOptions {
   unsigned tables = 0;  ///< TableFieldSet bits
   /// Adds cmap.characters, cmap.scripts and cmap.languages.
   bool coverage = false;
-  /// When set, only the faces whose cmap maps every code point of `needed` get a row.
+  /// When set, only the faces that pass every test below get a row: their
+  /// cmap, read without fault, maps every code point of `needed` and covers
+  /// every language of `languages`; their GSUB and GPOS, read without fault,
+  /// name every feature of `features`.
   bool filter = false;
   std::vector<CodeRange> needed{};  ///< sorted and disjoint (ParseNeededText)
-  NameIdList names{};               ///< the name.* columns; none when empty and not `all`
+  /// Indexes into KnownLanguages(), sorted and without repeats (--lang).
+  std::vector<std::uint16_t> languages{};
+  /// Feature tags (TagValue: the first byte highest), sorted and without repeats (--feature).
+  std::vector<std::uint32_t> features{};
+  NameIdList names{};  ///< the name.* columns; none when empty and not `all`
+  /// Whether list and object values (cmap.scripts, cmap.languages, layout.*,
+  /// fvar.*, name.other) are given as JSON values (jsonl) rather than as text.
+  bool typed = false;
 
-  bool ReadsCmap() const { return coverage || filter; }
+  /// Whether the cmap decides whether a face has a row.
+  bool FiltersOnCmap() const { return filter && (!needed.empty() || !languages.empty()); }
+  bool ReadsCmap() const { return coverage || FiltersOnCmap(); }
+  bool ReadsLayout() const { return (tables & kLayoutFields) != 0 || !features.empty(); }
 };
 
 }  // namespace vz

@@ -20,13 +20,19 @@ namespace {
 /// Rows are written out once about this many bytes wait.
 constexpr std::size_t kWriteLimit = 64 * 1024;
 
+/// jsonl gives lists and objects as JSON values, csv as text.
+RecordOptions Typed(RecordOptions options, RecordWriter::Format format) {
+  options.typed = format == RecordWriter::Format::kJsonl;
+  return options;
+}
+
 }  // namespace
 
 RecordWriter::RecordWriter(PendingIoError& io, Format format, RecordOptions options,
                            WriteFunction write)
     : io_(io),
       format_(format),
-      options_(std::move(options)),
+      options_(Typed(std::move(options), format)),
       write_(std::move(write)),
       columns_(RecordColumns(options_)),
       row_(columns_.size()) {}
@@ -75,7 +81,7 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
   file_ = {};
   if (!opened.IsOpen()) {
-    if (options_.filter) return true;  // nothing shows that it maps the text
+    if (options_.filter) return true;  // nothing shows that it passes the filter
     row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
     file_.unreadable = row_.back().text;
     return EmitRow();
@@ -128,12 +134,15 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
   // A file read whole is hinted whole.
   if (rowFormat_ != nullptr && rowFormat_->NeedsFileBytes()) plan.wholeFile = kReadBoundPerFile;
   for (const ExtraTable& table : ExtraTables()) {
-    if ((options_.tables & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0) {
+    if ((options_.tables & table.bit) != 0 && std::strcmp(table.tag, "OS/2") != 0 &&
+        table.second == nullptr) {
       plan.tables.push_back({Tag{{table.tag[0], table.tag[1], table.tag[2], table.tag[3]}},
                              table.whole ? kReadBoundPerFile : ReadAheadPlan::kStart});
     }
   }
   if (options_.ReadsCmap()) plan.Read("cmap", kReadBoundPerFile);
+  // The script and feature lists lie at the start of their tables, before the lookups.
+  if (options_.ReadsLayout()) plan.Read("GSUB").Read("GPOS");
   plan.members = true;  // every face of a collection
   // The reader reads nothing past a table's end (window 0): its hints take
   // no page that it does not read.

@@ -83,7 +83,7 @@ void AppendCsvRow(std::string& out, const std::vector<Cell>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out.push_back(',');
     const Cell& cell = cells[i];
-    if (cell.kind == Cell::Kind::kText) {
+    if (cell.kind == Cell::Kind::kText || cell.kind == Cell::Kind::kJson) {
       AppendCsvField(out, cell.text);
     } else if (cell.kind != Cell::Kind::kNull) {
       AppendNumber(out, cell, true);
@@ -126,6 +126,33 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+std::string JsonStrings(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendJsonString(out, items[i]);
+  }
+  out.push_back(']');
+  return out;
+}
+
+std::string SpaceSeparated(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) out.push_back(' ');
+    out += item;
+  }
+  return out;
+}
+
+void SetList(Cell& cell, const std::vector<std::string>& items, bool typed) {
+  if (typed) {
+    cell.SetJson(JsonStrings(items));
+  } else {
+    cell.SetText(SpaceSeparated(items));
+  }
+}
+
 void AppendJsonRow(std::string& out, const std::vector<std::string>& keys,
                    const std::vector<Cell>& cells) {
   out.push_back('{');
@@ -136,6 +163,8 @@ void AppendJsonRow(std::string& out, const std::vector<std::string>& keys,
     const Cell& cell = cells[i];
     if (cell.kind == Cell::Kind::kText) {
       AppendJsonString(out, cell.text);
+    } else if (cell.kind == Cell::Kind::kJson) {
+      out += cell.text;
     } else if (cell.kind == Cell::Kind::kNull) {
       out += "null";
     } else {

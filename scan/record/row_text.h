@@ -18,7 +18,7 @@ void AppendCsvField(std::string& out, std::string_view text);
 void AppendCsvHeader(std::string& out, const std::vector<std::string>& titles);
 
 /// Appends a csv line of these cells: null empty, bit ranges as "0x" and 8
-/// uppercase hex digits, 16.16 values in decimal, text quoted when needed.
+/// uppercase hex digits, 16.16 values in decimal, text (and JSON) quoted when needed.
 void AppendCsvRow(std::string& out, const std::vector<Cell>& cells);
 
 /// A cell's text as a csv field holds it, before any quoting: empty for null.
@@ -27,7 +27,18 @@ std::string CellText(const Cell& cell);
 /// Appends a JSON string, quotes included; `text` is UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);
 
-/// Appends one JSON object, the cells under these keys, and a line feed.
+/// A JSON array of these strings: ["de","en"].
+std::string JsonStrings(const std::vector<std::string>& items);
+
+/// These items separated by spaces: "de en".
+std::string SpaceSeparated(const std::vector<std::string>& items);
+
+/// Sets a list cell: a JSON array of the items when `typed`, else their text
+/// separated by spaces.
+void SetList(Cell& cell, const std::vector<std::string>& items, bool typed);
+
+/// Appends one JSON object, the cells under these keys, and a line feed; a
+/// JSON cell's value is written as it is.
 void AppendJsonRow(std::string& out, const std::vector<std::string>& keys,
                    const std::vector<Cell>& cells);
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "scan/record/coverage.h"
 #include "scan/record/record_columns.h"
+#include "scan/sfnt/layout_lists.h"
 #include "scan/sfnt/name_ids.h"
 
 namespace vz {
@@ -34,6 +36,8 @@ std::string Summary(const Options& o) {
   for (const std::uint16_t id : r.record.names.ids) text += " name=" + std::to_string(id);
   if (r.record.coverage) text += " coverage";
   if (r.record.filter) text += " has=" + std::to_string(r.record.needed.size()) + "ranges";
+  for (const std::uint16_t id : r.record.languages) text += " lang=" + KnownLanguages()[id];
+  for (const std::uint32_t tag : r.record.features) text += " feature=" + TagText(tag);
   return text;
 }
 
@@ -59,6 +63,14 @@ TEST(ParseOptions, ScansAsAsked) {
        "dir=d out=/home/u/RUZOdovav.txt csv names=all"},
       {{"--format", "jsonl", "--has", "ab", "--has", "c", "d"},
        "dir=d out=/home/u/RUZOdovav.txt jsonl has=1ranges"},
+      {{"--format", "csv", "--lang", "vi", "--lang", "EL", "--lang=vi", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv has=0ranges lang=el lang=vi"},
+      {{"--format", "csv", "--lang", "sr_latn", "--has", "a", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv has=1ranges lang=sr-Latn"},
+      {{"--format", "jsonl", "--feature", "tnum", "--feature", "smcp", "--feature", "cv1", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt jsonl has=0ranges feature=cv1 feature=smcp feature=tnum"},
+      {{"--format", "csv", "--tables", "LAYOUT", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv tables=128"},
       {{"--", "-d"}, "dir=-d out=/home/u/RUZOdovav.txt report"},
       {{"-"}, "dir=- out=/home/u/RUZOdovav.txt report"},
   };
@@ -99,10 +111,10 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
        "format inconnu (report, csv ou jsonl)."},
       {{"--format", "csv", "--tables", "glyf", "d"},
        Options::Action::kUsageError,
-       "--tables : head, hhea, maxp, os2, post, vhea, fvar."},
+       "--tables : head, hhea, maxp, os2, post, vhea, fvar, layout."},
       {{"--format", "csv", "--tables", "head,", "d"},
        Options::Action::kUsageError,
-       "--tables : head, hhea, maxp, os2, post, vhea, fvar."},
+       "--tables : head, hhea, maxp, os2, post, vhea, fvar, layout."},
       {{"--format", "csv", "--names", "1,", "d"},
        Options::Action::kUsageError,
        "--names : « all », ou des identifiants (0 à 65535) ou noms OpenType (copyright, "
@@ -113,6 +125,22 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
       {{"--format", "csv", "--has", " \t", "d"},
        Options::Action::kUsageError,
        "--has : le TEXTE n'a aucun caractère à chercher."},
+      {{"--format", "csv", "--lang", "english", "d"},
+       Options::Action::kUsageError,
+       "--lang : langue inconnue « english » ; les plus proches : el, en, es, gl, gsw."},
+      {{"--format", "csv", "--lang", "fr-CA", "d"},
+       Options::Action::kUsageError,
+       "--lang : langue inconnue « fr-CA » ; les plus proches : ar, ca, fa, fr, lrc."},
+      {{"--format", "csv", "--feature", "smcps", "d"},
+       Options::Action::kUsageError,
+       "--feature : une étiquette OpenType de 1 à 4 caractères ASCII visibles (smcp, onum, "
+       "tnum, liga...)."},
+      {{"--lang", "vi", "d"},
+       Options::Action::kUsageError,
+       "--lang demande --format csv ou jsonl."},
+      {{"--feature", "smcp", "d"},
+       Options::Action::kUsageError,
+       "--feature demande --format csv ou jsonl."},
       {{"--coverage", "--tables", "head", "d"},
        Options::Action::kUsageError,
        "--tables demande --format csv ou jsonl."},

@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scan/record/coverage.h"
 #include "scan/record/face_reader.h"
 #include "scan/record/name_text.h"
 #include "scan/record/row_text.h"
@@ -89,9 +91,20 @@ long JsonKeys(std::string_view s) {
     }
     return false;
   };
-  auto value = [&]() -> bool {
+  std::function<bool()> value = [&]() -> bool {
     if (i < s.size() && s[i] == '"') return string();
     if (s.substr(i, 4) == "null") return i += 4, true;
+    if (i < s.size() && (s[i] == '[' || s[i] == '{')) {  // an array or an object
+      const char close = s[i] == '[' ? ']' : '}';
+      const bool object = close == '}';
+      if (++i < s.size() && s[i] == close) return ++i, true;
+      while (true) {
+        if (object && (!string() || i >= s.size() || s[i++] != ':')) return false;
+        if (!value() || i >= s.size()) return false;
+        if (s[i] == close) return ++i, true;
+        if (s[i++] != ',') return false;
+      }
+    }
     const std::size_t start = i;
     if (i < s.size() && s[i] == '-') ++i;
     while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
@@ -204,9 +217,10 @@ void CheckCmap(const std::uint8_t* data, std::size_t size, const vz::Cell& chara
 vz::RecordOptions AllColumns() {
   vz::RecordOptions options;
   options.tables = vz::kHeadFields | vz::kHheaFields | vz::kVheaFields | vz::kMaxpFields |
-                   vz::kPostFields | vz::kOs2Fields | vz::kFvarFields;
+                   vz::kPostFields | vz::kOs2Fields | vz::kFvarFields | vz::kLayoutFields;
   options.coverage = true;
   options.names.all = true;
+  options.typed = true;  // lists and objects as JSON values, as jsonl gives them
   return options;
 }
 
@@ -227,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++rows;
     if (rows > size / 4 + 2) Fail("more rows than the file can hold offsets for", "");
     for (const vz::Cell& cell : row) {
-      if (cell.kind == vz::Cell::Kind::kText && vz::ValidUtf8(cell.text) != cell.text)
+      if ((cell.kind == vz::Cell::Kind::kText || cell.kind == vz::Cell::Kind::kJson) &&
+          vz::ValidUtf8(cell.text) != cell.text)
         Fail("text not UTF-8", cell.text);
     }
     line.clear();
@@ -267,6 +282,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   if (kept > rows && rows < 64) Fail("more faces kept than rows", "");
   if (again.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
+
+  // With languages and features asked, likewise, and no face kept whose
+  // cmap or layout tables have a fault.
+  static const vz::RecordOptions byLanguageAndFeature = [] {
+    vz::RecordOptions o;
+    o.filter = true;
+    o.languages = {static_cast<std::uint16_t>(std::max(0, vz::FindLanguage("en")))};
+    o.features = {0x6C696761};  // liga
+    return o;
+  }();
+  vz::test::CountingSource third(memory);
+  kept = 0;
+  vz::ReadFaces(third, byLanguageAndFeature, shortRow, [&] {
+    const vz::Cell& index = shortRow[vz::kIndexColumn];
+    const std::int64_t at = index.kind == vz::Cell::Kind::kInt ? index.number : -1;
+    if (std::find(indexes.begin(), indexes.end(), at) == indexes.end() && rows < 64)
+      Fail("a face kept that gave no row", "");
+    const std::string& error = shortRow.back().text;
+    if (shortRow.back().kind == vz::Cell::Kind::kText &&
+        (error.find("cmap") != std::string::npos || error.find("de GSUB") != std::string::npos ||
+         error.find("de GPOS") != std::string::npos ||
+         error.find("table GSUB") != std::string::npos ||
+         error.find("table GPOS") != std::string::npos))
+      Fail("a face kept whose cmap or layout has a fault", error);
+    return ++kept < 64;
+  });
+  if (third.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
   return 0;
 }
 

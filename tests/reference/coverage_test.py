@@ -14,6 +14,7 @@ rows with an independent computation on fontTools' cmap:
     lower and title case of each, fontTools' cmap holds whole; Carlito
     lists Turkish and STIX Greek;
   - the faces that --has lists, on a few texts, with the same cmap;
+  - the faces that --lang lists, for a few tags, and for two at once;
 and that no row of those faces holds an Erreur.
 Exits 77 (skipped) when fontTools, python3-icu or the fonts are missing.
 """
@@ -32,6 +33,7 @@ FOLDERS = ["truetype/dejavu", "truetype/liberation2", "truetype/freefont", "true
            "truetype/wqy", "truetype/crosextra", "opentype/stix"]
 # Faces that must list a language, when their package is installed.
 LISTED = [("truetype/crosextra/Carlito-Regular.ttf", "tr"), ("opentype/stix/STIXGeneral-Regular.otf", "el")]
+LANGS = ["vi", "tr", "el", "ar"]
 TEXTS = ["Tiếng Việt", "Съешь же ещё", "Καλημέρα κόσμε", "漢字", "😀", "a\tb c\n"]
 
 failures = []
@@ -117,6 +119,9 @@ def main():
     mine = {key: (row["cmap.characters"], row["cmap.scripts"], row["cmap.languages"],
                   row["Erreur"]) for key, row in scan_rows(scan, "--coverage").items()}
     has = {text: set(scan_rows(scan, "--has", text)) for text in TEXTS}
+    by_lang = {tag: set(scan_rows(scan, "--lang", tag)) for tag in LANGS}
+    tr_and_el = set(scan_rows(scan, "--lang", "tr", "--lang", "el"))
+    expected_tr_and_el = set()
 
     faces = 0
     for path in files:
@@ -134,19 +139,27 @@ def main():
             per_script = collections.Counter(icu.Script.getScript(cp).getShortName() for cp in cps)
             want = " ".join(f"{s}:{n}" for s, n in sorted(per_script.items(), key=lambda x: (-x[1], x[0])))
             check(scripts == want, f"{where}: scripts {scripts!r}, expected {want!r}")
-            want = " ".join(sorted(tag for tag, needs in tags.items() if needs <= cps))
+            covered = sorted(tag for tag, needs in tags.items() if needs <= cps)
+            want = " ".join(covered)
             check(langs == want, f"{where}: languages {langs!r}, expected {want!r}")
+            for tag in LANGS:
+                check(((path, index) in by_lang[tag]) == (tag in covered), f"{where}: --lang {tag}")
+            if "tr" in covered and "el" in covered:
+                expected_tr_and_el.add((path, index))
             for text in TEXTS:
                 expected = all(ord(c) in cps for c in text if not ignored(c))
                 listed = (path, index) in has[text]
                 check(listed == expected, f"{where}: --has {text!r} lists it: {listed}, expected {expected}")
     check(len(mine) == faces, f"{len(mine)} rows for {faces} faces")
+    check(tr_and_el == expected_tr_and_el, f"--lang tr --lang el: {len(tr_and_el)} faces, "
+          f"expected {len(expected_tr_and_el)}")
     for name, tag in LISTED:
         key = (os.path.join(ROOT, name), 0)
         if os.path.exists(key[0]):
             check(key in mine and tag in (mine[key][2] or "").split(), f"{name}: {tag} not listed")
     listed = {text: len(keys) for text, keys in has.items()}
-    print(f"{faces} faces of {len(files)} files, {len(tags)} languages, --has {listed}, "
+    langs = {tag: len(keys) for tag, keys in by_lang.items()}
+    print(f"{faces} faces of {len(files)} files, {len(tags)} languages, --has {listed}, --lang {langs}, "
           f"{len(failures)} failures")
     return 1 if failures else 0
 

@@ -304,4 +304,60 @@ inline std::string FvarTable(const std::vector<FvarAxis>& axes, std::uint16_t in
   return out;
 }
 
+/// A script of LayoutTable: its tag and the tags of its language systems.
+struct LayoutScript {
+  std::string tag;
+  std::vector<std::string> languages;
+};
+
+/// A 'GSUB' or 'GPOS' table (version 1.0): the header, the ScriptList with
+/// its Script tables (a default LangSys and one per language, none with
+/// features), the FeatureList with an empty Feature table per tag, and an
+/// empty LookupList. Tags shorter than 4 bytes are padded with spaces.
+inline std::string LayoutTable(const std::vector<LayoutScript>& scripts,
+                               const std::vector<std::string>& features) {
+  const auto tag = [](std::string t) { return (t + "    ").substr(0, 4); };
+  constexpr std::uint16_t kLangSys = 6;  // LookupOrder, requiredFeatureIndex, featureIndexCount
+  // The script list: its count and records, then the Script tables.
+  std::string scriptList;
+  PutU16(scriptList, static_cast<std::uint16_t>(scripts.size()));
+  std::size_t at = 2 + 6 * scripts.size();
+  std::string scriptTables;
+  for (const LayoutScript& s : scripts) {
+    scriptList += tag(s.tag);
+    PutU16(scriptList, static_cast<std::uint16_t>(at + scriptTables.size()));
+    std::string table;
+    const std::size_t records = 4 + 6 * s.languages.size();
+    PutU16(table, static_cast<std::uint16_t>(records));  // defaultLangSys after the records
+    PutU16(table, static_cast<std::uint16_t>(s.languages.size()));
+    for (std::size_t i = 0; i < s.languages.size(); ++i) {
+      table += tag(s.languages[i]);
+      PutU16(table, static_cast<std::uint16_t>(records + kLangSys * (i + 1)));
+    }
+    for (std::size_t i = 0; i <= s.languages.size(); ++i) {
+      PutU16(table, 0);
+      PutU16(table, 0xFFFF);
+      PutU16(table, 0);
+    }
+    scriptTables += table;
+  }
+  scriptList += scriptTables;
+  std::string featureList;
+  PutU16(featureList, static_cast<std::uint16_t>(features.size()));
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    featureList += tag(features[i]);
+    PutU16(featureList, static_cast<std::uint16_t>(2 + 6 * features.size() + 4 * i));
+  }
+  for (std::size_t i = 0; i < features.size(); ++i) PutU32(featureList, 0);
+  std::string out;
+  PutU16(out, 1);
+  PutU16(out, 0);
+  PutU16(out, 10);
+  PutU16(out, static_cast<std::uint16_t>(10 + scriptList.size()));
+  PutU16(out, static_cast<std::uint16_t>(10 + scriptList.size() + featureList.size()));
+  out += scriptList + featureList;
+  PutU16(out, 0);  // no lookup
+  return out;
+}
+
 }  // namespace vz::test

@@ -505,3 +505,101 @@ TEST(ReadFaces, FvarGivesAxesAndInstances) {
 
 }  // namespace
 }  // namespace vz
+
+namespace vz {
+namespace {
+
+/// SimpleFont with these GSUB and GPOS tables (none when empty).
+std::string LayoutFont(const std::string& gsub, const std::string& gpos,
+                       const std::vector<CmapGroup>& groups = {}) {
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table());
+  font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Lay")}}));
+  if (!gsub.empty()) font.AddTable("GSUB", gsub);
+  if (!gpos.empty()) font.AddTable("GPOS", gpos);
+  if (!groups.empty()) font.AddTable("cmap", CmapTable({{3, 10, CmapFormat12(groups)}}));
+  return font.Bytes();
+}
+
+TEST(ReadFaces, LayoutColumnsFromBothTablesAndTheirFaults) {
+  const std::string gsub = LayoutTable({{"latn", {"TRK", "ROM"}}, {"DFLT", {}}}, {"smcp", "liga"});
+  const std::string gpos = LayoutTable({{"grek", {}}}, {"kern"});
+  RecordOptions options;
+  options.tables = kLayoutFields;
+  Rows r = Read(LayoutFont(gsub, gpos), options);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ("DFLT grek latn", r.Text(0, "layout.scripts"));
+  EXPECT_EQ("kern liga smcp", r.Text(0, "layout.features"));
+  EXPECT_EQ("latn:ROM latn:TRK", r.Text(0, "layout.languages"));
+  EXPECT_TRUE(r.Null(0, "Erreur"));
+
+  options.typed = true;  // jsonl: arrays
+  r = Read(LayoutFont(gsub, ""), options);
+  EXPECT_EQ(Cell::Kind::kJson, r.At(0, "layout.scripts").kind);
+  EXPECT_EQ(R"(["DFLT","latn"])", r.At(0, "layout.scripts").text);
+  EXPECT_EQ(R"(["liga","smcp"])", r.At(0, "layout.features").text);
+  EXPECT_EQ(R"(["latn:ROM","latn:TRK"])", r.At(0, "layout.languages").text);
+  options.typed = false;
+
+  // Neither table: null cells, no fault.
+  r = Read(SimpleFont(), options);
+  EXPECT_TRUE(r.Null(0, "layout.scripts"));
+  EXPECT_TRUE(r.Null(0, "Erreur"));
+
+  // A list outside its table: the row, its other cells and the tags read.
+  std::string badScripts = gsub;
+  PatchU16(badScripts, 4, 0xFFF0);
+  std::string badFeatures = gpos;
+  PatchU16(badFeatures, 6, 0xFFF0);
+  r = Read(LayoutFont(badScripts, badFeatures), options);
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ("Lay", r.Text(0, "Nom"));
+  EXPECT_EQ(1038, r.Number(0, "xAvgCharWidth"));
+  EXPECT_EQ("grek", r.Text(0, "layout.scripts"));
+  EXPECT_EQ("liga smcp", r.Text(0, "layout.features"));
+  EXPECT_EQ(ErrorText(100, "ScriptList de GSUB hors de la table"), r.Text(0, "Erreur"));
+  r = Read(LayoutFont(gsub, badFeatures), options);
+  EXPECT_EQ("liga smcp", r.Text(0, "layout.features"));
+  EXPECT_EQ("DFLT grek latn", r.Text(0, "layout.scripts"));
+  EXPECT_EQ(ErrorText(100, "FeatureList de GPOS hors de la table"), r.Text(0, "Erreur"));
+}
+
+// --lang and --feature: a face gets a row when its cmap covers every
+// language and its layout tables name every feature, each read without fault.
+TEST(ReadFaces, LanguageAndFeatureFiltersKeepTheFacesThatPass) {
+  const std::vector<CmapGroup> english = {{'A', 'Z', 1}, {'a', 'z', 27}};
+  const std::vector<CmapGroup> lettersAndEAcute = {{'A', 'Z', 1}, {'a', 'z', 27}, {0xE9, 0xE9, 60}};
+  const std::string smallCaps = LayoutTable({{"latn", {}}}, {"smcp", "liga"});
+  const std::string ligatures = LayoutTable({{"latn", {}}}, {"liga"});
+  std::string badList = smallCaps;
+  PatchU16(badList, 6, 0xFFF0);
+  RecordOptions options;
+  options.filter = true;
+  ASSERT_GE(FindLanguage("en"), 0);
+  options.languages = {static_cast<std::uint16_t>(FindLanguage("en"))};
+  options.features = {0x736D6370};  // smcp
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t rows;
+  } cases[] = {
+      {"both", LayoutFont(smallCaps, "", english), 1},
+      {"feature in GPOS", LayoutFont("", smallCaps, lettersAndEAcute), 1},
+      {"no smcp", LayoutFont(ligatures, "", english), 0},
+      {"no layout table", LayoutFont("", "", english), 0},
+      {"faulty feature list", LayoutFont(badList, "", english), 0},
+      {"no cmap", LayoutFont(smallCaps, ""), 0},
+      {"not a font", "not a font", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.rows, Read(c.bytes, options).rows.size());
+  }
+  options.features.clear();  // the language alone
+  EXPECT_EQ(1u, Read(LayoutFont(ligatures, "", english), options).rows.size());
+  options.languages = {static_cast<std::uint16_t>(FindLanguage("fr"))};  // needs more than é
+  EXPECT_EQ(0u, Read(LayoutFont(ligatures, "", lettersAndEAcute), options).rows.size());
+}
+
+}  // namespace
+}  // namespace vz
