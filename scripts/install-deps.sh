@@ -12,7 +12,7 @@ packages=(
   xvfb xauth imagemagick xdotool desktop-file-utils
   fonts-dejavu-core fonts-liberation2
   fonts-noto-core fonts-freefont-ttf python3-fonttools python3-icu
-  fonts-crosextra-carlito fonts-stix
+  fonts-crosextra-carlito fonts-stix python3-pandas
 )
 # A TrueType collection for the csv and jsonl tests, where the archive has it.
 if apt-cache show fonts-wqy-zenhei >/dev/null 2>&1; then

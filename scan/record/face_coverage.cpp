@@ -23,10 +23,26 @@ CmapValues DecodeCmapValues(std::string_view table, const RecordOptions& options
                               options.languages.end());
   if (options.coverage) {
     out.cells[0].SetInt(static_cast<std::int64_t>(CodePointCount(cmap.ranges)));
-    out.cells[1].SetText(ScriptCounts(cmap.ranges));
+    const std::vector<ScriptCount> scripts = CountScripts(cmap.ranges);
+    std::string text;  // "Latn:840 Zyyy:310", or {"Latn":840,"Zyyy":310} in count order
+    for (const ScriptCount& script : scripts) {
+      if (!text.empty()) text.push_back(options.typed ? ',' : ' ');
+      if (options.typed) {
+        AppendJsonString(text, script.code);
+      } else {
+        text += script.code;
+      }
+      text.push_back(':');
+      text += std::to_string(script.count);
+    }
+    if (options.typed) {
+      out.cells[1].SetJson('{' + text + '}');
+    } else {
+      out.cells[1].SetText(std::move(text));
+    }
     std::vector<std::string> tags;
     for (const std::uint16_t id : languages) tags.push_back(KnownLanguages()[id]);
-    out.cells[2].SetText(SpaceSeparated(tags));
+    SetList(out.cells[2], tags, options.typed);
   }
   return out;
 }

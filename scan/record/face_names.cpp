@@ -7,6 +7,7 @@
 
 #include "scan/base/io_error.h"
 #include "scan/record/name_text.h"
+#include "scan/record/row_text.h"
 #include "scan/sfnt/name_choice.h"
 #include "scan/sfnt/table_bytes.h"
 
@@ -55,18 +56,10 @@ void ReadString(FileReads& reads, std::uint64_t offset, std::uint64_t held,
   cell->SetText(DecodeNameString(HostValue(r.platformID), HostValue(r.encodingID), *bytes));
 }
 
-/// Appends `text` with ";" and "\" written "\;" and "\\".
-void AppendEscaped(std::string& out, const std::string& text) {
-  for (const char c : text) {
-    if (c == ';' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-}
-
 }  // namespace
 
 NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t held,
-                          const NameIdList& names) {
+                          const NameIdList& names, bool typed) {
   NameValues out;
   const std::vector<std::uint16_t> columns = NameColumnIds(names);
   out.more.resize(columns.size() + (names.all ? 1 : 0));
@@ -113,11 +106,21 @@ NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t 
       Cell cell;
       ReadString(reads, offset, held, stringOffset, record, &bytes, &cell, out.error);
       if (cell.kind != Cell::Kind::kText) continue;
-      if (!other.empty()) other.push_back(';');
-      other += std::to_string(id) + '=';
-      AppendEscaped(other, cell.text);
+      if (!other.empty()) other.push_back(typed ? ',' : ';');
+      if (typed) {  // {"256":"Weight","257":"Width"}
+        AppendJsonString(other, std::to_string(id));
+        other.push_back(':');
+        AppendJsonString(other, cell.text);
+      } else {
+        other += std::to_string(id) + '=';
+        AppendListEscaped(other, cell.text);
+      }
     }
-    if (!other.empty()) out.more.back().SetText(std::move(other));
+    if (typed && !other.empty()) {
+      out.more.back().SetJson('{' + other + '}');
+    } else if (!other.empty()) {
+      out.more.back().SetText(std::move(other));
+    }
   }
   return out;
 }

@@ -18,7 +18,8 @@ struct NameValues {
   Cell cells[4];
   /// One per NameColumnIds(names), then under `all` the "name.other" text:
   /// "256=Weight;257=Width", the other IDs that have a record in ascending
-  /// order, a ";" or "\" of their strings written "\;" or "\\".
+  /// order, a ";" or "\" of their strings written "\;" or "\\"; when typed,
+  /// the JSON object {"256":"Weight","257":"Width"}.
   std::vector<Cell> more;
   FirstError error;
 };
@@ -28,6 +29,6 @@ struct NameValues {
 /// is chosen as for the report's naming cells, and only the chosen records'
 /// strings are read.
 NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t held,
-                          const NameIdList& names);
+                          const NameIdList& names, bool typed = false);
 
 }  // namespace vz

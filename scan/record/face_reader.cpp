@@ -5,6 +5,7 @@
 // table share its reading.
 #include "scan/record/face_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -17,6 +18,7 @@
 #include "scan/record/face_names.h"
 #include "scan/record/face_values.h"
 #include "scan/record/name_text.h"
+#include "scan/record/row_text.h"
 #include "scan/sfnt/fvar_table.h"
 #include "scan/sfnt/os2_layout.h"
 #include "scan/sfnt/sfnt_layouts.h"
@@ -103,7 +105,7 @@ class FaceReader {
   bool ReadDirectory(std::uint64_t offset, const std::uint64_t* member, TableSpan (&spans)[kSlots]);
   void ReadNames(const TableSpan& span);
   void ReadFixedStarts(const TableSpan (&spans)[kSlots]);
-  void ReadVariations(const TableSpan& span);
+  void ReadVariations(const TableSpan& span, const TableSpan& names);
   void ReadCharacterMap(const TableSpan& span);
   void ReadLayout(const TableSpan& gsub, const TableSpan& gpos);
   bool Wanted(std::size_t slot) const;
@@ -155,7 +157,7 @@ bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
   if (spans[kNameSlot].present) ReadNames(spans[kNameSlot]);
   ReadFixedStarts(spans);
   if ((options_.tables & kFvarFields) != 0 && spans[kFvarSlot].present)
-    ReadVariations(spans[kFvarSlot]);
+    ReadVariations(spans[kFvarSlot], spans[kNameSlot]);
   if (options_.ReadsCmap() && spans[kCmapSlot].present) ReadCharacterMap(spans[kCmapSlot]);
   if (options_.ReadsLayout()) ReadLayout(spans[kGsubSlot], spans[kGposSlot]);
   matches_ =
@@ -210,20 +212,71 @@ void FaceReader::ReadNames(const TableSpan& span) {
   auto kept = names_.find(key);
   if (kept == names_.end()) {
     if (names_.size() >= kKeptEntries) names_.clear();
-    kept =
-        names_.emplace(key, ReadNameValues(reads_, span.offset, span.held, options_.names)).first;
+    kept = names_
+               .emplace(key, ReadNameValues(reads_, span.offset, span.held, options_.names,
+                                            options_.typed))
+               .first;
   }
   for (std::size_t i = 0; i < 4; ++i) row_[kFirstFontColumn + i] = kept->second.cells[i];
   std::copy(kept->second.more.begin(), kept->second.more.end(), row_.data() + namesColumn_);
   error_.Fail(kept->second.error);
 }
 
-void FaceReader::ReadVariations(const TableSpan& span) {
+void FaceReader::ReadVariations(const TableSpan& span, const TableSpan& names) {
   if (!reads_.Fetch(span.offset, span.held, &bytes_, "fvar", error_)) return;
   const FvarSummary fvar = ReadFvar(bytes_);
   if (!fvar.error.empty()) error_.Fail(kIoReadShort, fvar.error);
-  row_[fvarColumn_].SetText(fvar.axes);
-  row_[fvarColumn_ + 1].SetInt(fvar.instances);
+  // The instances' names, chosen and decoded as the name.* columns.
+  NameIdList ids;
+  for (const FvarInstance& instance : fvar.instanceList) {
+    if (std::find(ids.ids.begin(), ids.ids.end(), instance.nameId) == ids.ids.end())
+      ids.ids.push_back(instance.nameId);
+  }
+  std::vector<Cell> strings(ids.ids.size());
+  if (!ids.ids.empty() && names.present)
+    strings = ReadNameValues(reads_, names.offset, names.held, ids).more;
+  const auto nameOf = [&](std::uint16_t id) -> const Cell& {
+    return strings[static_cast<std::size_t>(std::find(ids.ids.begin(), ids.ids.end(), id) -
+                                            ids.ids.begin())];
+  };
+  if (!options_.typed) {
+    row_[fvarColumn_].SetText(fvar.axes);
+    std::string text;  // the names, ";" between them
+    for (std::size_t i = 0; i < fvar.instanceList.size(); ++i) {
+      if (i > 0) text.push_back(';');
+      AppendListEscaped(text, nameOf(fvar.instanceList[i].nameId).text);
+    }
+    row_[fvarColumn_ + 1].SetText(std::move(text));
+    return;
+  }
+  std::string axes = "[";
+  for (const FvarAxis& axis : fvar.axisList) {
+    if (axes.size() > 1) axes.push_back(',');
+    axes += "{\"tag\":";
+    AppendJsonString(axes, axis.tag);
+    axes += ",\"min\":" + FixedDecimal(axis.min) + ",\"default\":" + FixedDecimal(axis.def) +
+            ",\"max\":" + FixedDecimal(axis.max) + '}';
+  }
+  row_[fvarColumn_].SetJson(axes + ']');
+  std::string instances = "[";
+  for (const FvarInstance& instance : fvar.instanceList) {
+    if (instances.size() > 1) instances.push_back(',');
+    const Cell& name = nameOf(instance.nameId);
+    instances += "{\"name\":";
+    if (name.kind == Cell::Kind::kText) {
+      AppendJsonString(instances, name.text);
+    } else {
+      instances += "null";
+    }
+    instances += ",\"coordinates\":{";
+    for (std::size_t a = 0; a < instance.coordinates.size() && a < fvar.axisList.size(); ++a) {
+      if (a > 0) instances.push_back(',');
+      AppendJsonString(instances, fvar.axisList[a].tag);
+      instances += ':' + FixedDecimal(instance.coordinates[a]);
+    }
+    instances += "}}";
+  }
+  row_[fvarColumn_ + 1].SetJson(instances + ']');
 }
 
 void FaceReader::ReadCharacterMap(const TableSpan& span) {

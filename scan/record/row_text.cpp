@@ -126,6 +126,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+void AppendListEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (c == ';' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+}
+
 std::string JsonStrings(const std::vector<std::string>& items) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -27,6 +27,10 @@ std::string CellText(const Cell& cell);
 /// Appends a JSON string, quotes included; `text` is UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);
 
+/// Appends `text` with ";" and "\" written "\;" and "\\", for a list whose
+/// items are separated by ";".
+void AppendListEscaped(std::string& out, std::string_view text);
+
 /// A JSON array of these strings: ["de","en"].
 std::string JsonStrings(const std::vector<std::string>& items);
 

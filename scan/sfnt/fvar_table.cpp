@@ -94,12 +94,15 @@ FvarSummary ReadFvar(std::string_view bytes) {
     ToHost32(axis.minValue);
     ToHost32(axis.defaultValue);
     ToHost32(axis.maxValue);
+    FvarAxis values{{},
+                    static_cast<std::int32_t>(HostValue(axis.minValue)),
+                    static_cast<std::int32_t>(HostValue(axis.defaultValue)),
+                    static_cast<std::int32_t>(HostValue(axis.maxValue))};
+    AppendTag(values.tag, axis.axisTag);
     if (i > 0) out.axes.push_back(' ');
-    AppendTag(out.axes, axis.axisTag);
-    out.axes.push_back(' ');
-    out.axes += FixedDecimal(static_cast<std::int32_t>(HostValue(axis.minValue))) + ':' +
-                FixedDecimal(static_cast<std::int32_t>(HostValue(axis.defaultValue))) + ':' +
-                FixedDecimal(static_cast<std::int32_t>(HostValue(axis.maxValue)));
+    out.axes += values.tag + ' ' + FixedDecimal(values.min) + ':' + FixedDecimal(values.def) + ':' +
+                FixedDecimal(values.max);
+    out.axisList.push_back(std::move(values));
   }
   if (count > held) return out;
 
@@ -111,9 +114,18 @@ FvarSummary ReadFvar(std::string_view bytes) {
     out.error = "taille des instances fvar trop petite";
     return out;
   }
-  const std::size_t fits = table.CountFrom(offset + count * size, instanceSize);
+  const std::size_t from = offset + count * size;
+  const std::size_t fits = table.CountFrom(from, instanceSize);
   if (instances > fits && out.error.empty()) out.error = "instances fvar hors de la table";
   out.instances = static_cast<std::uint32_t>(std::min(instances, fits));
+  // Each instance: subfamilyNameID, flags, then a coordinate per axis.
+  for (std::size_t i = 0; i < out.instances; ++i) {
+    const std::size_t at = from + i * instanceSize;
+    FvarInstance instance{table.U16(at), {}};
+    for (std::size_t a = 0; a < count; ++a)
+      instance.coordinates.push_back(static_cast<std::int32_t>(table.U32(at + 4 + 4 * a)));
+    out.instanceList.push_back(std::move(instance));
+  }
   return out;
 }
 

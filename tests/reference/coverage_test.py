@@ -137,11 +137,12 @@ def main():
             check(error is None, f"{where}: error {error!r}")
             check(count == len(cps), f"{where}: {count} characters, fontTools {len(cps)}")
             per_script = collections.Counter(icu.Script.getScript(cp).getShortName() for cp in cps)
-            want = " ".join(f"{s}:{n}" for s, n in sorted(per_script.items(), key=lambda x: (-x[1], x[0])))
-            check(scripts == want, f"{where}: scripts {scripts!r}, expected {want!r}")
+            want = sorted(per_script.items(), key=lambda x: (-x[1], x[0]))
+            # jsonl: an object in count order, its values integers.
+            check(isinstance(scripts, dict) and list(scripts.items()) == want,
+                  f"{where}: scripts {scripts!r}, expected {want!r}")
             covered = sorted(tag for tag, needs in tags.items() if needs <= cps)
-            want = " ".join(covered)
-            check(langs == want, f"{where}: languages {langs!r}, expected {want!r}")
+            check(langs == covered, f"{where}: languages {langs!r}, expected {covered!r}")
             for tag in LANGS:
                 check(((path, index) in by_lang[tag]) == (tag in covered), f"{where}: --lang {tag}")
             if "tr" in covered and "el" in covered:
@@ -156,7 +157,7 @@ def main():
     for name, tag in LISTED:
         key = (os.path.join(ROOT, name), 0)
         if os.path.exists(key[0]):
-            check(key in mine and tag in (mine[key][2] or "").split(), f"{name}: {tag} not listed")
+            check(key in mine and tag in (mine[key][2] or []), f"{name}: {tag} not listed")
     listed = {text: len(keys) for text, keys in has.items()}
     langs = {tag: len(keys) for tag, keys in by_lang.items()}
     print(f"{faces} faces of {len(files)} files, {len(tags)} languages, --has {listed}, --lang {langs}, "

@@ -286,8 +286,16 @@ struct FvarAxis {
 
 /// An 'fvar' table: the axes right after the header, `axisSize` bytes each,
 /// then `instances` instances of 4 + 4 * axes bytes.
+/// The first instances of FvarTable: a subfamily name ID and a 16.16
+/// coordinate per axis each (the others are zeros).
+struct FvarNamedInstance {
+  std::uint16_t nameId;
+  std::vector<std::int32_t> coordinates;
+};
+
 inline std::string FvarTable(const std::vector<FvarAxis>& axes, std::uint16_t instances,
-                             std::uint16_t axisSize = 20) {
+                             std::uint16_t axisSize = 20,
+                             const std::vector<FvarNamedInstance>& named = {}) {
   std::string out;
   for (std::uint16_t v : {std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{16}, std::uint16_t{2},
                           static_cast<std::uint16_t>(axes.size()), axisSize, instances,
@@ -300,7 +308,17 @@ inline std::string FvarTable(const std::vector<FvarAxis>& axes, std::uint16_t in
     PutU32(out, 0);  // flags, axisNameID
     out.append(axisSize - 20u, '\0');
   }
-  out.append(instances * (4 + 4 * axes.size()), '\0');
+  for (std::size_t i = 0; i < instances; ++i) {
+    if (i < named.size()) {
+      PutU16(out, named[i].nameId);
+      PutU16(out, 0);
+      for (std::size_t a = 0; a < axes.size(); ++a)
+        PutU32(out, static_cast<std::uint32_t>(
+                        a < named[i].coordinates.size() ? named[i].coordinates[a] : 0));
+    } else {
+      out.append(4 + 4 * axes.size(), '\0');
+    }
+  }
   return out;
 }
 

@@ -488,17 +488,36 @@ TEST(ReadFaces, FvarGivesAxesAndInstances) {
                                      {"wdth", 75 << 16, 100 << 16, 100 << 16}};
   RecordOptions options;
   options.tables = kFvarFields | kMaxpFields;
-  const Rows r = Read(SfntBuilder().AddTable("fvar", FvarTable(two, 3)).Bytes(), options);
+  // Three instances: "Thin", "Bo;ld" and one whose name ID has no record.
+  const std::vector<FvarNamedInstance> named = {
+      {256, {100 << 16, 75 << 16}}, {257, {700 << 16, 0x8000}}, {300, {400 << 16, 100 << 16}}};
+  const std::string fvar = FvarTable(two, 3, 20, named);
+  const std::string names = NameTable({{3, 1, 1033, 256, Utf16Be("Thin")},
+                                       {1, 0, 0, 257, "Bo;ld"},
+                                       {3, 1, 1033, 257, Utf16Be("Bo;ld")}});
+  const std::string font = SfntBuilder().AddTable("fvar", fvar).AddTable("name", names).Bytes();
+  Rows r = Read(font, options);
   EXPECT_EQ("wght 100:400:900 wdth 75:100:100", r.Text(0, "fvar.axes"));
-  EXPECT_EQ(3, r.Number(0, "fvar.instances"));
+  EXPECT_EQ("Thin;Bo\\;ld;", r.Text(0, "fvar.instances"));
   EXPECT_TRUE(r.Null(0, "Erreur"));
   EXPECT_EQ("fvar.instances", r.columns[r.columns.size() - 2]);
 
-  std::string cut = FvarTable(two, 3);
+  options.typed = true;  // jsonl
+  r = Read(font, options);
+  EXPECT_EQ(R"([{"tag":"wght","min":100,"default":400,"max":900},)"
+            R"({"tag":"wdth","min":75,"default":100,"max":100}])",
+            r.At(0, "fvar.axes").text);
+  EXPECT_EQ(R"([{"name":"Thin","coordinates":{"wght":100,"wdth":75}},)"
+            R"({"name":"Bo;ld","coordinates":{"wght":700,"wdth":0.5}},)"
+            R"({"name":null,"coordinates":{"wght":400,"wdth":100}}])",
+            r.At(0, "fvar.instances").text);
+  options.typed = false;
+
+  std::string cut = fvar;
   cut.resize(cut.size() - 10);                                    // the last instance cut short
   EXPECT_TRUE(Read(SimpleFont(), options).Null(0, "fvar.axes"));  // a font that is not variable
-  const Rows t = Read(SfntBuilder().AddTable("fvar", cut).Bytes(), options);
-  EXPECT_EQ(2, t.Number(0, "fvar.instances"));
+  const Rows t = Read(SfntBuilder().AddTable("fvar", cut).AddTable("name", names).Bytes(), options);
+  EXPECT_EQ("Thin;Bo\\;ld", t.Text(0, "fvar.instances"));
   EXPECT_EQ("Erreur N°100 : Read beyond end of file. (instances fvar hors de la table)",
             t.Text(0, "Erreur"));
 }
