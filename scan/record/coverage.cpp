@@ -36,6 +36,9 @@ struct Language {
   std::vector<NeededWord> needs;
 };
 
+/// The code points, U+0000 to U+10FFFF.
+constexpr std::uint32_t kCodeSpace = 0x110000;
+
 /// The number of scripts counted; ICU's codes lie below it.
 constexpr std::size_t kScripts = USCRIPT_CODE_LIMIT;
 
@@ -48,8 +51,12 @@ struct UnicodeData {
   std::vector<ScriptRun> scripts;  // the whole code space, in order
   std::array<const char*, kScripts> scriptCodes{};
   std::vector<std::uint32_t> letters;  // the exemplar index
-  std::vector<Language> languages;     // by tag
-  std::vector<std::string> tags;       // languages[i].tag
+  /// For each block of 256 code points, the index of its first letter (the
+  /// next block's first letter when it has none), and one past the last
+  /// block: where a search of the letters starts and ends.
+  std::vector<std::uint32_t> blockStarts;
+  std::vector<Language> languages;  // by tag
+  std::vector<std::string> tags;    // languages[i].tag
 
   UnicodeData() {
     UErrorCode status = U_ZERO_ERROR;
@@ -70,13 +77,30 @@ struct UnicodeData {
       scriptCodes[s] = code != nullptr ? code : "Zzzz";
     }
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> read = ReadLanguages();
-    for (const auto& [tag, points] : read)
-      letters.insert(letters.end(), points.begin(), points.end());
-    std::sort(letters.begin(), letters.end());
-    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+    // The letters of all languages, in order and once: marked in a bitmap of
+    // the code space, then read back.
+    std::vector<std::uint64_t> marked((kCodeSpace + 63) / 64);
+    for (const auto& [tag, points] : read) {
+      for (const std::uint32_t c : points) {
+        if (c < kCodeSpace) marked[c / 64] |= std::uint64_t{1} << (c % 64);
+      }
+    }
+    for (std::size_t w = 0; w < marked.size(); ++w) {
+      for (std::uint64_t bits = marked[w]; bits != 0; bits &= bits - 1) {
+        letters.push_back(
+            static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(__builtin_ctzll(bits))));
+      }
+    }
+    blockStarts.resize(kCodeSpace / 256 + 1);
+    std::size_t next = 0;
+    for (std::size_t b = 0; b < blockStarts.size(); ++b) {
+      while (next < letters.size() && letters[next] < b * 256) ++next;
+      blockStarts[b] = static_cast<std::uint32_t>(next);
+    }
     for (const auto& [tag, points] : read) {
       Language language{tag, {}};
       for (const std::uint32_t c : points) {
+        if (c >= kCodeSpace) continue;
         const auto index = static_cast<std::uint32_t>(
             std::lower_bound(letters.begin(), letters.end(), c) - letters.begin());
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
@@ -215,7 +239,11 @@ std::vector<ScriptCount> CountScripts(const std::vector<CodeRange>& ranges) {
   // Both lists are sorted: walk them side by side.
   std::size_t r = 0;
   for (const CodeRange& range : ranges) {
-    while (r < runs.size() && runs[r].last < range.first) ++r;
+    // The first run that reaches the range.
+    r = static_cast<std::size_t>(
+        std::partition_point(runs.begin() + static_cast<std::ptrdiff_t>(r), runs.end(),
+                             [&](const ScriptRun& run) { return run.last < range.first; }) -
+        runs.begin());
     for (std::size_t k = r; k < runs.size() && runs[k].first <= range.last; ++k) {
       const std::uint32_t first = std::max(range.first, runs[k].first);
       const std::uint32_t last = std::min(range.last, runs[k].last);
@@ -248,16 +276,26 @@ const std::vector<std::string>& KnownLanguages() { return Data().tags; }
 std::vector<std::uint16_t> CoveredLanguageIds(const std::vector<CodeRange>& ranges) {
   const UnicodeData& data = Data();
   const std::vector<std::uint32_t>& letters = data.letters;
-  // The letters of the index that the ranges hold; both are sorted.
+  // The letters of the index that the ranges hold: the first letter at or
+  // after a code point is looked for in its block of 256 alone.
+  const auto firstAtOrAfter = [&](std::uint32_t c) -> std::size_t {
+    if (c >= kCodeSpace) return letters.size();
+    const std::size_t block = c / 256;
+    return static_cast<std::size_t>(std::lower_bound(letters.begin() + data.blockStarts[block],
+                                                     letters.begin() + data.blockStarts[block + 1],
+                                                     c) -
+                                    letters.begin());
+  };
   std::vector<std::uint64_t> mapped((letters.size() + 63) / 64);
-  auto from = letters.begin();
+  const std::vector<std::uint32_t>& blocks = data.blockStarts;
   for (const CodeRange& range : ranges) {
-    from = std::lower_bound(from, letters.end(), range.first);
-    if (from == letters.end()) break;
-    const auto to = std::upper_bound(from, letters.end(), range.last);
-    SetBits(mapped, static_cast<std::size_t>(from - letters.begin()),
-            static_cast<std::size_t>(to - letters.begin()));
-    from = to;
+    if (range.first >= kCodeSpace) break;
+    // A range whose blocks hold no letter at all is passed over at once.
+    const std::size_t lastBlock = std::min<std::size_t>(range.last, kCodeSpace - 1) / 256;
+    if (blocks[range.first / 256] == blocks[lastBlock + 1]) continue;
+    const std::size_t from = firstAtOrAfter(range.first);
+    if (from == letters.size()) break;
+    SetBits(mapped, from, firstAtOrAfter(range.last + 1));
   }
   std::vector<std::uint16_t> ids;
   for (std::size_t i = 0; i < data.languages.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "scan/record/face_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <new>
@@ -33,6 +34,19 @@ constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp", "po
 constexpr std::size_t kSlots = std::size(kReadTags);
 constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kFvarSlot = 7, kCmapSlot = 8, kGsubSlot = 9,
                       kGposSlot = 10;
+
+/// kReadTags as numbers, the first byte highest, compared with a record's tag.
+constexpr std::uint32_t TagNumber(const char* tag) {
+  return std::uint32_t{static_cast<unsigned char>(tag[0])} << 24 |
+         std::uint32_t{static_cast<unsigned char>(tag[1])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(tag[2])} << 8 |
+         static_cast<unsigned char>(tag[3]);
+}
+constexpr auto kReadTagValues = [] {
+  std::array<std::uint32_t, kSlots> values{};
+  for (std::size_t i = 0; i < kSlots; ++i) values[i] = TagNumber(kReadTags[i]);
+  return values;
+}();
 
 std::size_t SlotOfTag(const char* tag) {
   for (std::size_t i = 0; i < kSlots; ++i)
@@ -197,11 +211,13 @@ bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member
       error_.Fail(kIoReadShort, "table « " + EscapeBytes(std::string_view(rec.tag.raw, 4)) +
                                     " » hors du fichier");
     }
+    const std::uint32_t tag = BigEndian32(reinterpret_cast<const std::uint8_t*>(rec.tag.raw));
     for (std::size_t slot = 0; slot < kSlots; ++slot) {
-      if (std::memcmp(rec.tag.raw, kReadTags[slot], 4) != 0) continue;
+      if (tag != kReadTagValues[slot]) continue;
       // The last record of a tag wins.
       spans[slot] = {true, HostValue(rec.offset),
                      reads_.Held(HostValue(rec.offset), HostValue(rec.length))};
+      break;
     }
   }
   return true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scan/record/name_text.h"
 
+#include <algorithm>
+
 namespace vz {
 namespace {
 
@@ -46,23 +48,44 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string DecodeUtf16Be(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+  // Each unit gives at most 3 bytes (a pair, 4 bytes for 2 units): the text
+  // is written into room made once, then cut to its length.
   const std::size_t units = bytes.size() / 2;
-  auto unit = [&](std::size_t i) -> char32_t {
-    return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) << 8 |
-                                 static_cast<unsigned char>(bytes[2 * i + 1]));
+  std::string out(3 * units + (bytes.size() % 2 != 0 ? 3 : 0), '\0');
+  char* at = out.data();
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto unit = [&](std::size_t i) -> char32_t { return char32_t{b[2 * i]} << 8 | b[2 * i + 1]; };
+  const auto put = [&at](char32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
+    if (cp < 0x80) {
+      *at++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (cp >> 6));
+      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (cp >> 12));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (cp >> 18));
+      *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
   };
   for (std::size_t i = 0; i < units; ++i) {
     const char32_t u = unit(i);
-    if (IsHighSurrogate(u) && i + 1 < units && IsLowSurrogate(unit(i + 1))) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+    if (u < 0x80) {
+      *at++ = static_cast<char>(u);
+    } else if (IsHighSurrogate(u) && i + 1 < units && IsLowSurrogate(unit(i + 1))) {
+      put(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
       ++i;
     } else {
-      AppendUtf8(out, u);  // a lone surrogate becomes U+FFFD
+      put(u);  // a lone surrogate becomes U+FFFD
     }
   }
-  if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+  if (bytes.size() % 2 != 0) put(kReplacement);
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 
@@ -138,6 +161,11 @@ std::string ValidUtf8(std::string_view bytes) {
 
 std::string EscapeFileName(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  // Most names are ASCII without a backslash: they stay as they are.
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; })) {
+    return std::string(bytes);
+  }
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {

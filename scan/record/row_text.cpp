@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace vz {
 namespace {
@@ -14,20 +15,95 @@ void AppendInt(std::string& out, std::int64_t v) {
   out.append(digits, result.ptr);
 }
 
-/// A cell's text in csv or JSON, but for the strings and nulls that differ.
-void AppendNumber(std::string& out, const Cell& cell, bool hexBits) {
-  if (cell.kind == Cell::Kind::kBits && hexBits) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto bits = static_cast<std::uint32_t>(cell.number);
-    char hex[10] = {'0', 'x'};
-    for (int i = 0; i < 8; ++i) hex[2 + i] = kHex[(bits >> (28 - 4 * i)) & 0xF];
-    out.append(hex, sizeof hex);
-  } else if (cell.kind == Cell::Kind::kFixed) {
-    out += FixedText(static_cast<std::int32_t>(cell.number));
-  } else {
-    AppendInt(out, cell.number);
+/// The most bytes a number cell takes: a 16.16 value's sign, 5 digits, the
+/// point and 16 decimals.
+constexpr std::size_t kNumberRoom = 24;
+
+/// Writes a row into room made once at the end of a string: each Put is a
+/// store, with no check of its own; the caller makes enough room first.
+class RowWriter {
+ public:
+  RowWriter(std::string& out, std::size_t room) : out_(out), start_(out.size()) {
+    out.resize(start_ + room);
+    at_ = out.data() + start_;
   }
-}
+  ~RowWriter() { out_.resize(static_cast<std::size_t>(at_ - out_.data())); }
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  void Put(char c) { *at_++ = c; }
+  void Put(std::string_view text) {
+    if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  /// A cell's number in csv or JSON.
+  void PutNumber(const Cell& cell, bool hexBits) {
+    if (cell.kind == Cell::Kind::kBits && hexBits) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto bits = static_cast<std::uint32_t>(cell.number);
+      Put('0');
+      Put('x');
+      for (int i = 0; i < 8; ++i) Put(kHex[(bits >> (28 - 4 * i)) & 0xF]);
+    } else if (cell.kind == Cell::Kind::kFixed) {
+      Put(FixedText(static_cast<std::int32_t>(cell.number)));
+    } else {
+      at_ = std::to_chars(at_, at_ + kNumberRoom, cell.number).ptr;
+    }
+  }
+  /// A csv field: quoted, its quotes doubled, when it holds a comma, a
+  /// quote, a carriage return or a line feed (room: 2 * size + 2).
+  void PutCsvField(std::string_view text) {
+    const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    if (std::none_of(text.begin(), text.end(), quoted)) {
+      Put(text);
+      return;
+    }
+    Put('"');
+    for (char c : text) {
+      if (c == '"') Put('"');
+      Put(c);
+    }
+    Put('"');
+  }
+  /// A JSON string, quotes included (room: 6 * size + 2).
+  void PutJsonString(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    Put('"');
+    for (char c : text) {
+      const unsigned char b = static_cast<unsigned char>(c);
+      if (b >= 0x20 && b != 0x7F && c != '"' && c != '\\') {
+        Put(c);
+        continue;
+      }
+      Put('\\');
+      switch (c) {
+        case '"':
+        case '\\':
+          Put(c);
+          break;
+        case '\n':
+          Put('n');
+          break;
+        case '\r':
+          Put('r');
+          break;
+        case '\t':
+          Put('t');
+          break;
+        default:
+          Put("u00");
+          Put(kDigits[b >> 4]);
+          Put(kDigits[b & 0xF]);
+      }
+    }
+    Put('"');
+  }
+
+ private:
+  std::string& out_;
+  std::size_t start_;
+  char* at_;
+};
 
 }  // namespace
 
@@ -49,10 +125,10 @@ std::string FixedText(std::int32_t value) {
 
 std::string CellText(const Cell& cell) {
   std::string out;
-  if (cell.kind == Cell::Kind::kText) {
+  if (cell.kind == Cell::Kind::kText || cell.kind == Cell::Kind::kJson) {
     out = cell.text;
   } else if (cell.kind != Cell::Kind::kNull) {
-    AppendNumber(out, cell, true);
+    RowWriter(out, kNumberRoom).PutNumber(cell, true);
   }
   return out;
 }
@@ -80,50 +156,27 @@ void AppendCsvHeader(std::string& out, const std::vector<std::string>& titles) {
 }
 
 void AppendCsvRow(std::string& out, const std::vector<Cell>& cells) {
+  std::size_t room = cells.size() + 1;
+  for (const Cell& cell : cells) {
+    room += cell.kind == Cell::Kind::kText || cell.kind == Cell::Kind::kJson
+                ? 2 * cell.text.size() + 2
+                : kNumberRoom;
+  }
+  RowWriter row(out, room);
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out.push_back(',');
+    if (i > 0) row.Put(',');
     const Cell& cell = cells[i];
     if (cell.kind == Cell::Kind::kText || cell.kind == Cell::Kind::kJson) {
-      AppendCsvField(out, cell.text);
+      row.PutCsvField(cell.text);
     } else if (cell.kind != Cell::Kind::kNull) {
-      AppendNumber(out, cell, true);
+      row.PutNumber(cell, true);
     }
   }
-  out.push_back('\n');
+  row.Put('\n');
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out.push_back('"');
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (b < 0x20 || b == 0x7F) {
-          out += "\\u00";
-          out.push_back(kDigits[b >> 4]);
-          out.push_back(kDigits[b & 0xF]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
+  RowWriter(out, 6 * text.size() + 2).PutJsonString(text);
 }
 
 void AppendListEscaped(std::string& out, std::string_view text) {
@@ -162,23 +215,33 @@ void SetList(Cell& cell, const std::vector<std::string>& items, bool typed) {
 
 void AppendJsonRow(std::string& out, const std::vector<std::string>& keys,
                    const std::vector<Cell>& cells) {
-  out.push_back('{');
-  for (std::size_t i = 0; i < cells.size() && i < keys.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendJsonString(out, keys[i]);
-    out.push_back(':');
+  const std::size_t n = std::min(cells.size(), keys.size());
+  std::size_t room = 3;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Cell& cell = cells[i];
+    room += 6 * keys[i].size() + 4;
+    room += cell.kind == Cell::Kind::kText   ? 6 * cell.text.size() + 2
+            : cell.kind == Cell::Kind::kJson ? cell.text.size()
+                                             : kNumberRoom;
+  }
+  RowWriter row(out, room);
+  row.Put('{');
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) row.Put(',');
+    row.PutJsonString(keys[i]);
+    row.Put(':');
     const Cell& cell = cells[i];
     if (cell.kind == Cell::Kind::kText) {
-      AppendJsonString(out, cell.text);
+      row.PutJsonString(cell.text);
     } else if (cell.kind == Cell::Kind::kJson) {
-      out += cell.text;
+      row.Put(cell.text);
     } else if (cell.kind == Cell::Kind::kNull) {
-      out += "null";
+      row.Put("null");
     } else {
-      AppendNumber(out, cell, false);
+      row.PutNumber(cell, false);
     }
   }
-  out += "}\n";
+  row.Put("}\n");
 }
 
 }  // namespace vz
