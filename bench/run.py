@@ -278,6 +278,10 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
         cmds.append(Command("vezuzada-scan-csv-coverage",
                             [scan, "--format", "csv", "--coverage", "--yes", "-o", out, corpus],
                             corpus, count, out))
+        out = os.path.join(work, "vezuzada.html")
+        cmds.append(Command("vezuzada-scan-html",
+                            [scan, "--format", "html", "--yes", "-o", out, corpus],
+                            corpus, count, out))
     else:
         note("vezuzada-scan skipped: %s is missing (build target vezuzada-scan, or give --scan / VZ_SCAN)" % scan)
     out = os.path.join(work, "floor.txt")
@@ -557,6 +561,10 @@ def main():
         if csv_cmd is not None and not csv_cmd.failed and csv_cmd.wall:
             print("vezuzada-scan --format csv --coverage / --format csv, median times: %.2f"
                   " (target: at most 2)" % (per_font(cov_cmd) / per_font(csv_cmd)))
+        html_cmd = next((c for c in cmds if c.name == "vezuzada-scan-html"), None)
+        if html_cmd is not None and not html_cmd.failed and html_cmd.wall:
+            print("vezuzada-scan --format html / --format csv --coverage, median times: %.2f"
+                  " (target: at most 5)" % (per_font(html_cmd) / per_font(cov_cmd)))
         if fc_cmd is not None and not fc_cmd.failed and fc_cmd.wall:
             print("fc-scan / vezuzada-scan --format csv --coverage, median times per font: %.1f"
                   " (target: at least 5)" % (per_font(fc_cmd) / per_font(cov_cmd)))

@@ -16,13 +16,20 @@
 namespace vz {
 namespace {
 
-/// One option of the command: its names, whether it takes a value, whether
-/// it belongs to the csv and jsonl rows only, and what it does.
+/// Which formats an option belongs to; with another it is a usage error.
+enum class Formats : std::uint8_t {
+  kAll,
+  kRows,  ///< csv, jsonl and html: the options of the rows
+  kPage,  ///< html only
+};
+
+/// One option of the command: its names, whether it takes a value, the
+/// formats it belongs to, and what it does.
 struct OptionRule {
   const char* name;  ///< the long name, without "--"
   char letter;       ///< the short name, or 0 for none
   bool takesValue;
-  bool rowsOnly;  ///< a usage error with the report format
+  Formats formats;
   /// Applies the option; gives a usage problem, or "" when all is well.
   std::string (*apply)(const char* value, Options& options);
 };
@@ -36,8 +43,10 @@ std::string SetFormat(const char* value, Options& options) {
     output = ScanRequest::Output::kCsv;
   } else if (name == "jsonl") {
     output = ScanRequest::Output::kJsonl;
+  } else if (name == "html") {
+    output = ScanRequest::Output::kHtml;
   } else {
-    return "format inconnu (report, csv ou jsonl).";
+    return "format inconnu (report, csv, jsonl ou html).";
   }
   return {};
 }
@@ -116,48 +125,57 @@ std::string AddFeature(const char* value, Options& options) {
   return {};
 }
 
+std::string SetSample(const char* value, Options& options) {
+  std::vector<CodeRange> characters;
+  if (!ParseNeededText(value, &characters)) return "--sample : le TEXTE n'est pas en UTF-8.";
+  if (characters.empty()) return "--sample : le TEXTE n'a aucun caractère à montrer.";
+  options.request.sample = value;
+  return {};
+}
+
 constexpr OptionRule kRules[] = {
-    {"yes", 'y', false, false,
+    {"yes", 'y', false, Formats::kAll,
      [](const char*, Options& o) {
        o.assumeYes = true;
        return std::string();
      }},
-    {"output", 'o', true, false,
+    {"output", 'o', true, Formats::kAll,
      [](const char* value, Options& o) {
        o.output = value;
        return std::string();
      }},
-    {"help", 'h', false, false,
+    {"help", 'h', false, Formats::kAll,
      [](const char*, Options& o) {
        o.action = Options::Action::kHelp;
        return std::string();
      }},
-    {"version", 'V', false, false,
+    {"version", 'V', false, Formats::kAll,
      [](const char*, Options& o) {
        o.action = Options::Action::kVersion;
        return std::string();
      }},
-    {"format", 0, true, false, SetFormat},
-    {"recursive", 'r', false, false,
+    {"format", 0, true, Formats::kAll, SetFormat},
+    {"recursive", 'r', false, Formats::kAll,
      [](const char*, Options& o) {
        o.request.listing.recursive = true;
        return std::string();
      }},
-    {"include", 0, true, false,
+    {"include", 0, true, Formats::kAll,
      [](const char* value, Options& o) {
        o.request.listing.patterns.emplace_back(value);
        return std::string();
      }},
-    {"tables", 0, true, true, AddTables},
-    {"names", 0, true, true, AddNames},
-    {"coverage", 0, false, true,
+    {"tables", 0, true, Formats::kRows, AddTables},
+    {"names", 0, true, Formats::kRows, AddNames},
+    {"coverage", 0, false, Formats::kRows,
      [](const char*, Options& o) {
        o.request.record.coverage = true;
        return std::string();
      }},
-    {"has", 0, true, true, AddNeededText},
-    {"lang", 0, true, true, AddLanguage},
-    {"feature", 0, true, true, AddFeature},
+    {"has", 0, true, Formats::kRows, AddNeededText},
+    {"lang", 0, true, Formats::kRows, AddLanguage},
+    {"feature", 0, true, Formats::kRows, AddFeature},
+    {"sample", 0, true, Formats::kPage, SetSample},
 };
 
 /// getopt's value for a rule: its letter, else a number past every byte.
@@ -201,7 +219,10 @@ std::string OptionWithoutValue(char* const argv[]) {
 
 /// Reads the options up to the first argument that is not one. False when
 /// the reading stops at an action or a usage error, which `options` holds.
-bool ReadOptions(int argc, char* const argv[], Options& options, std::string* rowsOnly) {
+/// `rowsOnly` and `pageOnly` are the last options given of the rows and of
+/// the page.
+bool ReadOptions(int argc, char* const argv[], Options& options, std::string* rowsOnly,
+                 std::string* pageOnly) {
   std::vector<option> longOptions;
   std::string letters = "+:";  // stop at the first operand; report a missing value
   for (std::size_t i = 0; i < std::size(kRules); ++i) {
@@ -233,7 +254,8 @@ bool ReadOptions(int argc, char* const argv[], Options& options, std::string* ro
       return false;
     }
     if (options.action != Options::Action::kScan) return false;
-    if (rule->rowsOnly) *rowsOnly = std::string("--") + rule->name;
+    if (rule->formats == Formats::kRows) *rowsOnly = std::string("--") + rule->name;
+    if (rule->formats == Formats::kPage) *pageOnly = std::string("--") + rule->name;
   }
   return true;
 }
@@ -243,13 +265,16 @@ bool ReadOptions(int argc, char* const argv[], Options& options, std::string* ro
 Options ParseOptions(int argc, char* const argv[], std::string_view defaultOutput) {
   Options options;
   options.output = defaultOutput;
-  std::string rowsOnly;  // the last option of the csv and jsonl rows given
-  if (!ReadOptions(argc, argv, options, &rowsOnly)) return options;
+  std::string rowsOnly, pageOnly;
+  if (!ReadOptions(argc, argv, options, &rowsOnly, &pageOnly)) return options;
   if (argc - optind != 1) {
     return UsageError(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
   }
   if (!rowsOnly.empty() && options.request.output == ScanRequest::Output::kReport) {
-    return UsageError(rowsOnly + " demande --format csv ou jsonl.");
+    return UsageError(rowsOnly + " demande --format csv, jsonl ou html.");
+  }
+  if (!pageOnly.empty() && options.request.output != ScanRequest::Output::kHtml) {
+    return UsageError(pageOnly + " demande --format html.");
   }
   if (options.request.record.names.all) options.request.record.names.ids.clear();
   options.directory = argv[optind];
@@ -272,9 +297,10 @@ std::string TableNames(std::string_view separator) {
 }
 
 std::string UsageText() {
-  return "Usage : vezuzada-scan [--format report|csv|jsonl] [-r|--recursive] [--include MOTIF]...\n"
-         "                      [--tables LISTE] [--names LISTE] [--coverage] [--has TEXTE]...\n"
-         "                      [--lang LANGUE]... [--feature ÉTIQUETTE]...\n"
+  return "Usage : vezuzada-scan [--format report|csv|jsonl|html] [-r|--recursive]\n"
+         "                      [--include MOTIF]... [--tables LISTE] [--names LISTE]\n"
+         "                      [--coverage] [--has TEXTE]... [--lang LANGUE]...\n"
+         "                      [--feature ÉTIQUETTE]... [--sample TEXTE]\n"
          "                      [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
 }
 
@@ -293,14 +319,17 @@ std::string HelpText() {
          "                        csv : RFC 4180, UTF-8, virgules, une ligne d'en-tête ;\n"
          "                        jsonl : un objet JSON par ligne ; une ligne par fonte,\n"
          "                        une par membre d'une collection (ttcf), avec les colonnes\n"
-         "                        du rapport et Chemin, Index, Erreur\n"
+         "                        du rapport et Chemin, Index, Erreur ;\n"
+         "                        html : le catalogue, une page autonome, une entrée par\n"
+         "                        fonte dessinée de ses propres contours, ses métriques\n"
+         "                        par-dessus ; tri, filtres, familles\n"
          "  -r, --recursive       parcourt aussi les sous-répertoires (les liens vers\n"
          "                        des répertoires ne sont pas suivis) ; la cellule du nom\n"
          "                        tient alors le chemin relatif à RÉPERTOIRE\n"
          "      --include MOTIF   liste les entrées dont le nom correspond au MOTIF\n"
          "                        (* ? [...], casse ASCII ignorée) ; répétable ;\n"
          "                        par défaut « *.ttf »\n"
-         "      --tables LISTE    csv et jsonl : ajoute les champs des tables de la\n"
+         "      --tables LISTE    csv, jsonl, html : ajoute les champs des tables de la\n"
          "                        LISTE (" +
          TableNames(",") +
          "),\n"
@@ -311,7 +340,7 @@ std::string HelpText() {
          "                        layout : layout.scripts, layout.features et\n"
          "                        layout.languages, les étiquettes de GSUB et GPOS\n"
          "                        (« DFLT latn », « kern liga smcp », « latn:TRK »)\n"
-         "      --names LISTE     csv et jsonl : ajoute des chaînes de la table name,\n"
+         "      --names LISTE     csv, jsonl, html : ajoute des chaînes de la table name,\n"
          "                        « name.<nom OpenType> » : LISTE d'identifiants ou de noms\n"
          "                        (" +
          NameExamples({0, 4, 9, 11, 13}, ",") +
@@ -321,19 +350,22 @@ std::string HelpText() {
          " et « name.other »\n"
          "                        (« 256=Weight;257=Width ») ; même choix d'enregistrement\n"
          "                        que le rapport\n"
-         "      --coverage        csv et jsonl : ajoute cmap.characters (caractères\n"
+         "      --coverage        csv, jsonl, html : ajoute cmap.characters (caractères\n"
          "                        associés à un glyphe), cmap.scripts (« Latn:840 Zyyy:310 »)\n"
          "                        et cmap.languages (langues dont toutes les lettres\n"
          "                        CLDR sont là : « de en fr »)\n"
-         "      --has TEXTE       csv et jsonl : seules les fontes qui ont tous les\n"
+         "      --has TEXTE       csv, jsonl, html : seules les fontes qui ont tous les\n"
          "                        caractères du TEXTE (UTF-8 ; espaces et caractères de\n"
          "                        contrôle ignorés) ont une ligne\n"
-         "      --lang LANGUE     csv et jsonl : seules les fontes dont cmap.languages\n"
+         "      --lang LANGUE     csv, jsonl, html : seules les fontes dont cmap.languages\n"
          "                        porte LANGUE (étiquette BCP 47 : vi, tr, sr-Latn) ont\n"
          "                        une ligne ; répétable\n"
-         "      --feature ÉTIQUETTE  csv et jsonl : seules les fontes dont GSUB ou GPOS\n"
-         "                        a la fonctionnalité (smcp, onum, tnum, liga) ont une\n"
-         "                        ligne ; répétable\n"
+         "      --feature ÉTIQUETTE  csv, jsonl, html : seules les fontes dont GSUB ou\n"
+         "                        GPOS a la fonctionnalité (smcp, onum, tnum, liga) ont\n"
+         "                        une ligne ; répétable\n"
+         "      --sample TEXTE    html : le texte dessiné dans chaque fonte ; par défaut\n"
+         "                        sa chaîne d'exemple (nom 19), sinon des lettres d'une\n"
+         "                        langue qu'elle couvre\n"
          "  -h, --help            affiche cette aide\n"
          "  -V, --version         affiche la version\n"
          "\n"
@@ -343,11 +375,12 @@ std::string HelpText() {
          "  vezuzada-scan --format jsonl --coverage -o - /usr/share/fonts/truetype/dejavu\n"
          "  vezuzada-scan --format csv --names designer,designerURL,license -o - .\n"
          "  vezuzada-scan --format csv --tables head,os2,fvar -y -o fontes.csv .\n"
+         "  vezuzada-scan --format html -r --coverage -o catalogue.html /usr/share/fonts\n"
          "\n"
          "Codes de sortie : 0 rapport terminé, 1 exploration arrêtée par une erreur\n"
          "d'entrée-sortie, 2 arguments ou répertoire incorrects, 3 rapport existant\n"
-         "non remplacé, 4 (csv, jsonl) exploration terminée mais au moins une ligne\n"
-         "porte une Erreur.\n";
+         "non remplacé, 4 (csv, jsonl, html) exploration terminée mais au moins une\n"
+         "ligne ou entrée porte une Erreur.\n";
 }
 
 }  // namespace vz

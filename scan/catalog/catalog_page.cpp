@@ -115,19 +115,20 @@ void AppendReason(std::string& out, std::string_view reason) {
 }
 
 /// The note under a drawing: the language of its letters, what is left out.
-void AppendNote(std::string& out, std::string_view language, std::size_t missing) {
-  if (language.empty() && missing == 0) return;
-  out += "<p class=\"note\">";
-  if (!language.empty()) {
-    out += "lettres de « ";
-    AppendEscaped(out, language);
-    out += " »";
+void AppendNote(std::string& out, std::string_view language, const DrawnLine& line) {
+  std::vector<std::string> parts;
+  if (!language.empty()) parts.push_back("lettres de « " + Escaped(language) + " »");
+  if (line.missing != 0) {
+    parts.push_back(NumberText(static_cast<std::int64_t>(line.missing)) +
+                    (line.missing == 1 ? " caractère sans glyphe, laissé de côté"
+                                       : " caractères sans glyphe, laissés de côté"));
   }
-  if (missing != 0) {
-    if (!language.empty()) out += " · ";
-    out += NumberText(static_cast<std::int64_t>(missing));
-    out += missing == 1 ? " caractère sans glyphe, laissé de côté"
-                        : " caractères sans glyphe, laissés de côté";
+  if (line.cut) parts.push_back("glyphes aux contours trop grands laissés de côté");
+  if (parts.empty()) return;
+  out += "<p class=\"note\">";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i != 0) out += " · ";
+    out += parts[i];
   }
   out += "</p>";
 }
@@ -222,7 +223,7 @@ void CatalogPage::AppendFace(std::string& out, const CatalogFace& face, const Fa
         AppendReason(out, line.reason);
       } else {
         AppendLine(out, line);
-        AppendNote(out, sample.language, line.missing);
+        AppendNote(out, sample.language, line);
       }
       const std::size_t count = drawing->InstanceCount();
       if (count != 0 && line.reason.empty()) {
@@ -236,11 +237,11 @@ void CatalogPage::AppendFace(std::string& out, const CatalogFace& face, const Fa
             AppendAttribute(out, "data-weight",
                             NumberText(static_cast<std::int64_t>(std::lround(*instance.weight))));
           }
-          out += "><span class=\"iname\">";
+          out += "><span class=\"ilabel\"><span class=\"iname\">";
           AppendEscaped(out, instance.name.empty() ? "(sans nom)" : instance.name);
           out += "</span> <span class=\"icoord\">";
           AppendEscaped(out, instance.coordinates);
-          out += "</span>";
+          out += "</span></span>";
           if (drawn.svg.empty()) {
             AppendReason(out, drawn.reason);
           } else {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "scan/catalog/html_text.h"
 #include "scan/catalog/svg_path.h"
@@ -110,6 +111,21 @@ void AppendMetricPath(std::string& out, const char* cls, int unitsPerEm,
   out += "\" d=\"";
   out += d;
   out += "\"/>";
+}
+
+/// The frame of a face's drawings: kFrameAbove and kFrameBelow, grown to
+/// show every metric line with a margin, within kFrameMost.
+std::pair<long, long> Frame(const FaceMetrics& m) {
+  long above = kFrameAbove, below = kFrameBelow;
+  if (m.unitsPerEm <= 0) return {above, below};
+  for (const std::optional<int>& y : {m.ascender, m.descender, m.typoAscender, m.typoDescender,
+                                      m.winAscent, m.winDescent, m.xHeight, m.capHeight}) {
+    if (!y) continue;
+    const long at = std::lround(double(*y) * kDrawUnitsPerEm / m.unitsPerEm);
+    above = std::max(above, std::min<long>(at + 50, kFrameMost));
+    below = std::max(below, std::min<long>(-at + 50, kFrameMost));
+  }
+  return {above, below};
 }
 
 /// The metrics drawn over a line from `left` to `right`: the baseline, the
@@ -234,6 +250,10 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
   long x = 0;
   bool inked = false;
   for (unsigned i = 0; i < count; ++i) {
+    if (defs.size() + uses.size() > kMostLineBytes) {
+      line.cut = true;
+      break;
+    }
     const hb_codepoint_t glyph = infos[i].codepoint;
     const long gx = x + positions[i].x_offset, gy = positions[i].y_offset;
     x += positions[i].x_advance;
@@ -245,7 +265,8 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
     if (added) {
       path.Clear();
       hb_font_get_glyph_shape(font, glyph, SvgPath::DrawFuncs(), &path);
-      if (!path.data().empty()) {
+      line.cut = line.cut || path.overflowed();
+      if (!path.overflowed() && !path.data().empty()) {
         at->second = true;
         defs += "<path id=\"";
         AppendEscaped(defs, idPrefix);
@@ -285,12 +306,13 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
   }
   constexpr long kMargin = 50;
   const long left = -kMargin, right = std::max(x, 0L) + kMargin;
-  const long width = right - left, height = kFrameAbove + kFrameBelow;
+  const auto [above, below] = Frame(metrics_);
+  const long width = right - left, height = above + below;
   std::string& svg = line.svg;
   svg += "<svg class=\"s\" viewBox=\"";
   AppendNumber(svg, left);
   svg += ' ';
-  AppendNumber(svg, -kFrameAbove);
+  AppendNumber(svg, -above);
   svg += ' ';
   AppendNumber(svg, width);
   svg += ' ';
@@ -300,7 +322,19 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
   AppendNumber(svg, (width * 40 + kDrawUnitsPerEm / 2) / kDrawUnitsPerEm);
   svg += "\" height=\"";
   AppendNumber(svg, (height * 40 + kDrawUnitsPerEm / 2) / kDrawUnitsPerEm);
-  svg += "\" role=\"img\" aria-label=\"";
+  svg += '"';
+  if (height != kFrameAbove + kFrameBelow) {
+    // The page's style sizes a drawing by its height in ems.
+    svg += " style=\"--h:";
+    AppendNumber(svg, height / kDrawUnitsPerEm);
+    svg += '.';
+    const long thousandths = height % kDrawUnitsPerEm;
+    svg += static_cast<char>('0' + thousandths / 100);
+    svg += static_cast<char>('0' + thousandths / 10 % 10);
+    svg += static_cast<char>('0' + thousandths % 10);
+    svg += '"';
+  }
+  svg += " role=\"img\" aria-label=\"";
   AppendEscaped(svg, text);
   svg += "\"><defs>";
   svg += defs;

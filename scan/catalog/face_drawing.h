@@ -21,10 +21,13 @@ namespace vz {
 
 /// Drawings count in thousandths of an em, whatever the face's own unit.
 inline constexpr int kDrawUnitsPerEm = 1000;
-/// The part of the line every drawing shows, in drawing units from the
-/// baseline: the same for all faces, so that their metrics compare at a glance.
+/// The part of the line every drawing shows at least, in drawing units from
+/// the baseline: the same for all faces, so that their metrics compare at a
+/// glance. A face whose metrics reach further has its frame grown to show
+/// them, up to kFrameMost either way.
 inline constexpr int kFrameAbove = 1300;
 inline constexpr int kFrameBelow = 600;
+inline constexpr int kFrameMost = 3000;
 
 /// The vertical metrics of a face as its tables give them, in its own units,
 /// y up (so a descender is negative, and usWinDescent is given as -usWinDescent);
@@ -55,6 +58,9 @@ struct DrawnLine {
   std::string reason;
   /// Whether the text runs from right to left: its start is at the right.
   bool rightToLeft = false;
+  /// Whether glyphs were left out for the size of their outlines (past
+  /// SvgPath::kMostBytes each, or kMostLineBytes for the line).
+  bool cut = false;
 };
 
 /// A face of a font file, as HarfBuzz reads it from `bytes` (a collection's
@@ -86,6 +92,8 @@ class FaceDrawing {
   static constexpr std::size_t kMaxTextBytes = 1024;
   /// No more glyphs than this are drawn from one line.
   static constexpr std::size_t kMaxGlyphs = 256;
+  /// No more glyphs are drawn once a line's paths and uses hold this many bytes.
+  static constexpr std::size_t kMostLineBytes = 2 * 1024 * 1024;
 
  private:
   void ReadMetrics();

@@ -27,6 +27,7 @@ std::string TextAt(const std::vector<Cell>& row, std::size_t column) {
 
 HtmlRows::HtmlRows(const RecordOptions& asked, std::string sample)
     : read_(asked), page_(std::move(sample)) {
+  read_.typed = false;  // the page shows the csv's texts
   if (!read_.names.all) {
     for (const std::uint16_t id : kPageNames) {
       if (std::find(read_.names.ids.begin(), read_.names.ids.end(), id) == read_.names.ids.end())

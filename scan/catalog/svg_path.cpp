@@ -56,17 +56,24 @@ hb_draw_funcs_t* SvgPath::DrawFuncs() {
 
 void SvgPath::Clear() {
   data_.clear();
+  overflowed_ = false;
   last_ = 0;
   x_ = y_ = startX_ = startY_ = 0;
 }
 
 void SvgPath::Command(char letter) {
+  if (data_.size() > kMostBytes) {
+    data_.clear();
+    overflowed_ = true;
+  }
+  if (overflowed_) return;
   // A repeated command takes its next numbers without its letter.
   if (letter != last_ || letter == 'm' || letter == 'z') data_.push_back(letter);
   last_ = letter;
 }
 
 void SvgPath::Number(long value) {
+  if (overflowed_) return;
   char text[24];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
   if (ec != std::errc()) return;

@@ -3,6 +3,7 @@
 // into short relative commands on a whole-number grid, y pointing down.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct hb_draw_funcs_t;
@@ -19,8 +20,15 @@ class SvgPath {
   /// object for the whole process.
   static hb_draw_funcs_t* DrawFuncs();
 
+  /// The path data, or empty once it would have passed kMostBytes.
   const std::string& data() const { return data_; }
+  /// Whether the outline was too large to keep.
+  bool overflowed() const { return overflowed_; }
   void Clear();
+
+  /// The most bytes of path data one outline may give; a hostile font's
+  /// composite glyphs could otherwise make a page of any size.
+  static constexpr std::size_t kMostBytes = 256 * 1024;
 
   void MoveTo(float x, float y);
   void LineTo(float x, float y);
@@ -38,6 +46,7 @@ class SvgPath {
   void Number(long value);
 
   std::string data_;
+  bool overflowed_ = false;
   char last_ = 0;
   long x_ = 0, y_ = 0;            // the current point, rounded
   long startX_ = 0, startY_ = 0;  // where the current contour began

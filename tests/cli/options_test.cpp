@@ -26,7 +26,7 @@ Options Parse(std::vector<std::string> args) {
 
 /// What a scan's options ask for, in one line a row can compare.
 std::string Summary(const Options& o) {
-  static const char* const kFormats[] = {"report", "csv", "jsonl"};
+  static const char* const kFormats[] = {"report", "csv", "jsonl", "html"};
   const ScanRequest& r = o.request;
   std::string text = "dir=" + o.directory + " out=" + o.output + (o.assumeYes ? " yes" : "") + " " +
                      kFormats[static_cast<int>(r.output)] + (r.listing.recursive ? " -r" : "");
@@ -38,6 +38,7 @@ std::string Summary(const Options& o) {
   if (r.record.filter) text += " has=" + std::to_string(r.record.needed.size()) + "ranges";
   for (const std::uint16_t id : r.record.languages) text += " lang=" + KnownLanguages()[id];
   for (const std::uint32_t tag : r.record.features) text += " feature=" + TagText(tag);
+  if (!r.sample.empty()) text += " sample=" + r.sample;
   return text;
 }
 
@@ -71,6 +72,8 @@ TEST(ParseOptions, ScansAsAsked) {
        "dir=d out=/home/u/RUZOdovav.txt jsonl has=0ranges feature=cv1 feature=smcp feature=tnum"},
       {{"--format", "csv", "--tables", "LAYOUT", "d"},
        "dir=d out=/home/u/RUZOdovav.txt csv tables=128"},
+      {{"--format", "html", "--coverage", "--sample", "Zz", "--has", "Z", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt html coverage has=1ranges sample=Zz"},
       {{"--", "-d"}, "dir=-d out=/home/u/RUZOdovav.txt report"},
       {{"-"}, "dir=- out=/home/u/RUZOdovav.txt report"},
   };
@@ -108,7 +111,7 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
        "l'option « --coverage » ne prend pas de valeur."},
       {{"--format", "xml", "d"},
        Options::Action::kUsageError,
-       "format inconnu (report, csv ou jsonl)."},
+       "format inconnu (report, csv, jsonl ou html)."},
       {{"--format", "csv", "--tables", "glyf", "d"},
        Options::Action::kUsageError,
        "--tables : head, hhea, maxp, os2, post, vhea, fvar, layout."},
@@ -137,16 +140,25 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
        "tnum, liga...)."},
       {{"--lang", "vi", "d"},
        Options::Action::kUsageError,
-       "--lang demande --format csv ou jsonl."},
+       "--lang demande --format csv, jsonl ou html."},
       {{"--feature", "smcp", "d"},
        Options::Action::kUsageError,
-       "--feature demande --format csv ou jsonl."},
+       "--feature demande --format csv, jsonl ou html."},
       {{"--coverage", "--tables", "head", "d"},
        Options::Action::kUsageError,
-       "--tables demande --format csv ou jsonl."},
+       "--tables demande --format csv, jsonl ou html."},
       {{"--format", "csv", "--has", "a", "--format", "report", "d"},
        Options::Action::kUsageError,
-       "--has demande --format csv ou jsonl."},
+       "--has demande --format csv, jsonl ou html."},
+      {{"--sample", "Zz", "--format", "csv", "d"},
+       Options::Action::kUsageError,
+       "--sample demande --format html."},
+      {{"--format", "html", "--sample", "caf\xE9", "d"},
+       Options::Action::kUsageError,
+       "--sample : le TEXTE n'est pas en UTF-8."},
+      {{"--format", "html", "--sample", " ", "d"},
+       Options::Action::kUsageError,
+       "--sample : le TEXTE n'a aucun caractère à montrer."},
       // The directory is missing before the format is wrong.
       {{"--names", "all"}, Options::Action::kUsageError, "RÉPERTOIRE manque."},
   };

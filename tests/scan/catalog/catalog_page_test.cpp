@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
+#include "tests/scan/catalog/page_text.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,16 +24,6 @@ std::string DigitsFont() {
   font.AddTable("cmap", test::CmapTable({{3, 10, test::CmapFormat12({{'0', '9', 1}})}}));
   font.AddTable("maxp", maxp);
   return font.Bytes();
-}
-
-std::vector<std::string> All(const std::string& text, const std::string& pattern) {
-  std::vector<std::string> found;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    found.push_back((*it)[1].str());
-  }
-  return found;
 }
 
 class CatalogPageTest : public testing::Test {
@@ -80,20 +70,21 @@ TEST_F(CatalogPageTest, EveryFaceHasAnEntryWithItsDrawingOrItsReason) {
 
   EXPECT_EQ(
       (std::vector<std::string>{"sub/a&quot;&lt;b&gt;&amp;.ttf", "c.ttc", "big.ttf", "digits.ttf"}),
-      All(html, "<article class=\"face\" id=\"f[0-9]+\" data-path=\"([^\"]*)\""));
-  EXPECT_EQ((std::vector<std::string>{"", "2", "", ""}), All(html, " data-index=\"([^\"]*)\""));
-  EXPECT_EQ((std::vector<std::string>{"en fr vi"}), All(html, " data-langs=\"([^\"]*)\""));
-  EXPECT_EQ((std::vector<std::string>{"Latn Zyyy"}), All(html, " data-scripts=\"([^\"]*)\""));
+      test::Between(html, " data-path=\"", "\""));
+  EXPECT_EQ((std::vector<std::string>{"", "2", "", ""}),
+            test::Between(html, " data-index=\"", "\""));
+  EXPECT_EQ((std::vector<std::string>{"en fr vi"}), test::Between(html, " data-langs=\"", "\""));
+  EXPECT_EQ((std::vector<std::string>{"Latn Zyyy"}), test::Between(html, " data-scripts=\"", "\""));
   EXPECT_EQ((std::vector<std::string>{"fichier de plus de 16 Mio",
                                       "la fonte n&#39;associe de glyphe à aucune lettre"}),
-            All(html, "<p class=\"reason\">Non dessinée : ([^<]*)</p>"));
+            test::Between(html, "<p class=\"reason\">Non dessinée : ", "</p>"));
   EXPECT_NE(std::string::npos,
             html.find("<dd data-k=\"error\">Erreur : lu jusqu&#39;à la borne</dd>"));
   // Both drawn faces write their own paths: no id twice in the page.
-  const std::vector<std::string> ids = All(html, " id=\"([^\"]+)\"");
+  const std::vector<std::string> ids = test::Between(html, " id=\"", "\"");
   EXPECT_EQ(ids.size(), std::set<std::string>(ids.begin(), ids.end()).size());
-  EXPECT_EQ(2u, All(html, "(<svg class=\"s\")").size());
-  EXPECT_EQ(2u, All(html, "(<p class=\"note\">lettres de « en »</p>)").size());
+  EXPECT_EQ(2u, test::Count(html, "<svg class=\"s\""));
+  EXPECT_EQ(2u, test::Count(html, "<p class=\"note\">lettres de « en »</p>"));
   // Nothing outside the file: no link, no source, no address.
   for (const char* outside : {"<link", " src=", "http:", "https:", "url(", "@import"}) {
     EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
@@ -114,14 +105,14 @@ TEST_F(CatalogPageTest, SampleIsTheOneAskedForElseTheFacesOwnElseLetters) {
   const std::string html = Page(page, {{own, {dejavu_, 0, {}}}, {unmapped, {dejavu_, 0, {}}}});
   EXPECT_EQ((std::vector<std::string>{"Vezuzada",
                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"}),
-            All(html, "<svg class=\"s\"[^>]* aria-label=\"([^\"]*)\""));
+            test::Between(html, "role=\"img\" aria-label=\"", "\""));
 
   CatalogPage asked("Zz \xEE\x80\x80");
   const std::string other = Page(asked, {{own, {dejavu_, 0, {}}}});
   EXPECT_EQ((std::vector<std::string>{"Zz \xEE\x80\x80"}),
-            All(other, "<svg class=\"s\"[^>]* aria-label=\"([^\"]*)\""));
+            test::Between(other, "role=\"img\" aria-label=\"", "\""));
   EXPECT_EQ((std::vector<std::string>{"1 caractère sans glyphe, laissé de côté"}),
-            All(other, "<p class=\"note\">([^<]*)</p>"));
+            test::Between(other, "<p class=\"note\">", "</p>"));
 }
 
 }  // namespace

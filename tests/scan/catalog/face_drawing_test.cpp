@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
+#include "tests/scan/catalog/page_text.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 using test::CmapFormat12;
 using test::CmapTable;
+using test::Count;
 using test::PutU16;
 using test::PutU32;
 using test::SfntBuilder;
@@ -25,12 +26,6 @@ constexpr char kNotoArabic[] = "/usr/share/fonts/truetype/noto/NotoSansArabic-Re
 
 std::string FontBytes(const char* path) {
   return std::filesystem::exists(path) ? test::ReadFile(path) : std::string();
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 /// A font that maps `first`..`last` all to glyph 1 but has no outlines at all.
@@ -79,11 +74,14 @@ TEST(FaceDrawing, ReadsTheVerticalMetricsAndDrawsThemToScale) {
   EXPECT_FALSE(m.xHeight.has_value());  // OS/2 version 1
   const std::string svg = face.Draw("H", "", nullptr, "a").svg;
   // 1556 / 2048 em is 760 thousandths above the baseline: y -760 in SVG.
-  EXPECT_TRUE(
-      std::regex_search(svg, std::regex("<path class=\"mt\" d=\"M-50 -760H[0-9]+M-50 240H")))
-      << svg;
-  EXPECT_TRUE(
-      std::regex_search(svg, std::regex("<path class=\"mh\" d=\"M-50 -928H[0-9]+M-50 236H")));
+  const std::vector<std::string> typo = test::Between(svg, "<path class=\"mt\" d=\"", "\"");
+  ASSERT_EQ(1u, typo.size());
+  EXPECT_EQ(0u, typo[0].find("M-50 -760H")) << typo[0];
+  EXPECT_NE(std::string::npos, typo[0].find("M-50 240H")) << typo[0];
+  const std::vector<std::string> hhea = test::Between(svg, "<path class=\"mh\" d=\"", "\"");
+  ASSERT_EQ(1u, hhea.size());
+  EXPECT_EQ(0u, hhea[0].find("M-50 -928H")) << hhea[0];
+  EXPECT_NE(std::string::npos, hhea[0].find("M-50 236H")) << hhea[0];
   EXPECT_EQ(std::string::npos, svg.find("class=\"mx\""));
 }
 
@@ -113,9 +111,9 @@ TEST(FaceDrawing, ShapesRightToLeftJoined) {
   EXPECT_TRUE(joined.rightToLeft);
   // Initial, medial and final forms: three glyphs, none of them the isolated one.
   EXPECT_EQ(3u, Count(joined.svg, "<path id="));
-  const std::string isolatedId =
-      std::regex_replace(isolated.svg, std::regex(".*<path id=\"ig([0-9]+)\".*"), "$1");
-  EXPECT_EQ(std::string::npos, joined.svg.find("\"jg" + isolatedId + "\""));
+  const std::vector<std::string> isolatedId = test::Between(isolated.svg, "<path id=\"ig", "\"");
+  ASSERT_EQ(1u, isolatedId.size());
+  EXPECT_EQ(std::string::npos, joined.svg.find("\"jg" + isolatedId[0] + "\""));
 }
 
 TEST(FaceDrawing, FaceWithoutOutlinesSaysSo) {

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "scan/scan.h"
+#include "tests/scan/catalog/page_text.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,14 +56,14 @@ std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
   return records;
 }
 
-std::vector<std::string> All(const std::string& text, const std::string& pattern) {
-  std::vector<std::string> found;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    found.push_back((*it)[1].str() + ((*it).size() > 2 ? "|" + (*it)[2].str() : ""));
-  }
-  return found;
+/// "path|index" of each entry of a page, in its order.
+std::vector<std::string> Entries(const std::string& html) {
+  const std::vector<std::string> paths = Between(html, " data-path=\"", "\"");
+  const std::vector<std::string> indexes = Between(html, " data-index=\"", "\"");
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < paths.size() && i < indexes.size(); ++i)
+    entries.push_back(paths[i] + "|" + indexes[i]);
+  return entries;
 }
 
 class HtmlRowsTest : public testing::Test {
@@ -111,19 +111,21 @@ TEST_F(HtmlRowsTest, AnEntryForEveryCsvRowWithItsDrawingOrItsReason) {
   EXPECT_EQ(
       (std::vector<std::string>{"a.ttf|", "b.ttc|0", "b.ttc|1", "c.ttf|", "d.ttf|", "e.ttf|"}),
       expected);
-  EXPECT_EQ(expected, All(html, "<article [^>]*data-path=\"([^\"]*)\" data-index=\"([^\"]*)\""));
-  EXPECT_EQ(1u, All(html, "(<svg class=\"s\")").size());
+  EXPECT_EQ(expected, Entries(html));
+  EXPECT_EQ(1u, Count(html, "<svg class=\"s\""));
   EXPECT_EQ((std::vector<std::string>{"aucun glyphe lisible", "aucun glyphe lisible",
                                       "aucun glyphe lisible", "Erreur N°5 : File access denied.",
                                       "fichier de plus de 16 Mio"}),
-            All(html, "<p class=\"reason\">Non dessinée : ([^<]*)</p>"));
+            Between(html, "<p class=\"reason\">Non dessinée : ", "</p>"));
   // Each entry's Erreur is the csv row's.
   std::vector<std::string> errors;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (!rows[i].back().empty()) errors.push_back(rows[i].back());
   }
-  std::vector<std::string> shown = All(html, "<dd data-k=\"error\">([^<]*)</dd>");
-  for (std::string& s : shown) s = std::regex_replace(s, std::regex("&#39;"), "'");
+  std::vector<std::string> shown = Between(html, "<dd data-k=\"error\">", "</dd>");
+  for (std::string& text : shown) {
+    for (std::size_t at; (at = text.find("&#39;")) != std::string::npos;) text.replace(at, 5, "'");
+  }
   EXPECT_EQ(errors, shown);
 }
 
@@ -135,9 +137,9 @@ TEST_F(HtmlRowsTest, ShowsTheColumnsAskedForAndReadsTheNamesItNeeds) {
   asked.coverage = true;
   asked.names.ids = {19};
   const std::string more = Scan(ScanRequest::Output::kHtml, asked);
-  EXPECT_EQ(6u, All(more, "(<dd data-k=\"cmap.languages\">)").size());
-  EXPECT_EQ(6u, All(more, "(<dd data-k=\"name.sampleText\">)").size());
-  const std::vector<std::string> languages = All(more, " data-langs=\"([^\"]*)\"");
+  EXPECT_EQ(6u, Count(more, "<dd data-k=\"cmap.languages\">"));
+  EXPECT_EQ(6u, Count(more, "<dd data-k=\"name.sampleText\">"));
+  const std::vector<std::string> languages = Between(more, " data-langs=\"", "\"");
   ASSERT_EQ(1u, languages.size());
   EXPECT_NE(std::string::npos, (" " + languages[0] + " ").find(" vi "));
 }

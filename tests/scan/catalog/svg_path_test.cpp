@@ -71,5 +71,19 @@ TEST_P(SvgPathCases, GivesShortRelativeData) {
 INSTANTIATE_TEST_SUITE_P(Outlines, SvgPathCases, testing::ValuesIn(kPathCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A hostile outline of any number of points gives no more than the bound.
+TEST(SvgPath, AnOutlineTooLargeIsDropped) {
+  SvgPath path;
+  path.MoveTo(0, 0);
+  for (int i = 0; i < 200000; ++i) path.LineTo(static_cast<float>(i % 7919), 12345);
+  path.ClosePath();
+  EXPECT_TRUE(path.overflowed());
+  EXPECT_EQ("", path.data());
+  path.Clear();
+  path.MoveTo(1, 1);
+  EXPECT_FALSE(path.overflowed());
+  EXPECT_EQ("m1-1", path.data());
+}
+
 }  // namespace
 }  // namespace vz
