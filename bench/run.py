@@ -325,6 +325,12 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
         out = os.path.join(work, "fc-scan.txt")
         peers.append(Command("fc-scan", ["bash", "-c", "set -o pipefail; " + listing + "fc-scan --format "
                                          + sh_quote(fmt) + " > " + sh_quote(out)], peer_dir, peer_count, out))
+        # The languages alone, against vezuzada-scan --coverage: fc-scan still
+        # builds the charset to find them.
+        out = os.path.join(work, "fc-scan-lang.txt")
+        peers.append(Command("fc-scan-lang", ["bash", "-c", "set -o pipefail; " + listing + "fc-scan --format "
+                                              + sh_quote("%{file}|%{lang}\\n") + " > " + sh_quote(out)],
+                             peer_dir, peer_count, out))
     else:
         note("fc-scan skipped: not installed (fontconfig)")
     return cmds + peers
@@ -556,18 +562,18 @@ def main():
               % (statistics.median(csv_cmd.wall) / statistics.median(floor_cmd.wall)))
     per_font = lambda c: statistics.median(c.wall) / c.fonts
     cov_cmd = next((c for c in cmds if c.name == "vezuzada-scan-csv-coverage"), None)
-    fc_cmd = next((c for c in cmds if c.name == "fc-scan"), None)
+    fc_cmd = next((c for c in cmds if c.name == "fc-scan-lang"), None)
     if cov_cmd is not None and not cov_cmd.failed and cov_cmd.wall:
         if csv_cmd is not None and not csv_cmd.failed and csv_cmd.wall:
             print("vezuzada-scan --format csv --coverage / --format csv, median times: %.2f"
-                  " (target: at most 2)" % (per_font(cov_cmd) / per_font(csv_cmd)))
+                  " (target: at most 1.5)" % (per_font(cov_cmd) / per_font(csv_cmd)))
         html_cmd = next((c for c in cmds if c.name == "vezuzada-scan-html"), None)
         if html_cmd is not None and not html_cmd.failed and html_cmd.wall:
             print("vezuzada-scan --format html / --format csv --coverage, median times: %.2f"
                   " (target: at most 5)" % (per_font(html_cmd) / per_font(cov_cmd)))
         if fc_cmd is not None and not fc_cmd.failed and fc_cmd.wall:
-            print("fc-scan / vezuzada-scan --format csv --coverage, median times per font: %.1f"
-                  " (target: at least 5)" % (per_font(fc_cmd) / per_font(cov_cmd)))
+            print("fc-scan --format '%%{file}|%%{lang}\\n' / vezuzada-scan --format csv --coverage, median times"
+                  " per font: %.1f (target: at least 5)" % (per_font(fc_cmd) / per_font(cov_cmd)))
     return 0
 
 
