@@ -77,16 +77,12 @@ bool ScanDriver::Row(std::size_t i, ReadAhead& ahead) {
   const int folder = listing_.FolderOf(entry, &leaf);
   OpenedEntry opened;
   if (folder < 0) {
-    const int err = errno;
-    opened = {-1, {}, IoCodeFromErrno(err), err};
+    opened = OpenedEntry::Failed(errno);
   } else if (entry.error != 0) {
     opened.code = entry.error;  // a subfolder of a recursive listing that could not be read
   } else {
     opened = ahead.Take(i);
-    if (opened.IsOpen() && !StillLeadsTo(folder, leaf.c_str(), &opened.status)) {
-      ::close(opened.fd);
-      opened = {};
-    }
+    if (opened.IsOpen() && !StillLeadsTo(folder, leaf.c_str(), &opened.status)) opened = {};
     if (!opened.IsOpen()) opened = opener_.Open(folder, leaf.c_str(), entry.kind);
   }
   std::time_t date = 0;
@@ -97,9 +93,7 @@ bool ScanDriver::Row(std::size_t i, ReadAhead& ahead) {
   } else if (folder >= 0) {
     dated = EntryDate(folder, leaf.c_str(), &date);  // an entry gone since it was listed has none
   }
-  const bool more = writer_.Entry(entry, opened, dated ? &date : nullptr);
-  if (opened.IsOpen()) ::close(opened.fd);
-  return more;
+  return writer_.Entry(entry, opened, dated ? &date : nullptr);
 }
 
 OpenedEntry ScanDriver::OpenAhead(std::size_t i) {
@@ -107,10 +101,7 @@ OpenedEntry ScanDriver::OpenAhead(std::size_t i) {
   if (entry.error != 0) return {};
   std::string leaf;
   const int folder = listing_.FolderAhead(entry, &leaf);
-  if (folder < 0) {
-    const int err = errno;
-    return {-1, {}, IoCodeFromErrno(err), err};
-  }
+  if (folder < 0) return OpenedEntry::Failed(errno);
   return opener_.Open(folder, leaf.c_str(), entry.kind);
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scan/record/record_writer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -42,26 +40,22 @@ RecordWriter::RecordWriter(PendingIoError& io, RowFormat& format, WriteFunction 
   rowFormat_ = &format;
 }
 
-RecordWriter::~RecordWriter() {
-  if (fd_ >= 0 && ownsFd_) ::close(fd_);
-}
-
 bool RecordWriter::Create(const std::string& name, const std::function<bool()>& askReplace) {
-  const OpenedReport opened = OpenReport(name, askReplace);
+  OpenedReport opened = OpenReport(name, askReplace);
   if (opened.declined) return false;
-  fd_ = opened.fd;
+  fd_ = opened.fd.get();
   if (fd_ < 0) {
     createErrno_ = opened.error;
     io_.SetErrno(createErrno_, IoFile::kReport);
     return true;
   }
-  ownsFd_ = true;
+  owned_ = std::move(opened.fd);
   return true;
 }
 
 void RecordWriter::Adopt(int fd) {
   fd_ = fd;
-  ownsFd_ = false;
+  owned_.Reset();
 }
 
 bool RecordWriter::Begin(const std::string& directory) {
@@ -87,7 +81,8 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
     return EmitRow();
   }
   row_[kSizeColumn].SetInt(opened.status.st_size);
-  const int fd = std::exchange(opened.fd, -1);
+  const UniqueFd font = std::move(opened.fd);
+  const int fd = font.get();
   const auto size = static_cast<std::uint64_t>(opened.status.st_size);
   bool more = true;
   if (rowFormat_ != nullptr && rowFormat_->NeedsFileBytes()) ReadWholeFile(fd, size);
@@ -99,7 +94,6 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
     FileSource source(fd, size);
     more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
   }
-  ::close(fd);
   return more;
 }
 
@@ -173,13 +167,13 @@ bool RecordWriter::WriteOut() {
 bool RecordWriter::Finish() {
   if (rowFormat_ != nullptr) rowFormat_->End(out_);
   const bool written = WriteOut();
-  if (fd_ >= 0 && ownsFd_ && ::close(fd_) != 0 && written) io_.SetErrno(errno, IoFile::kReport);
+  if (const int err = owned_.Close(); err != 0 && written) io_.SetErrno(err, IoFile::kReport);
   fd_ = -1;
   return IoCheck(io_);
 }
 
 void RecordWriter::Abort() {
-  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+  owned_.Reset();
   fd_ = -1;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/base/local_time.h"
+#include "scan/base/unique_fd.h"
 #include "scan/record/record_columns.h"
 #include "scan/record/row_format.h"
 #include "scan/walk/entry_writer.h"
@@ -26,7 +27,6 @@ class RecordWriter : public EntryWriter {
   /// Rows in a format of a folder above, read with its options; `format`
   /// outlives the writer.
   RecordWriter(PendingIoError& io, RowFormat& format, WriteFunction write = {});
-  ~RecordWriter() override;
 
   bool Create(const std::string& name, const std::function<bool()>& askReplace) override;
   void Adopt(int fd) override;
@@ -53,8 +53,8 @@ class RecordWriter : public EntryWriter {
   std::vector<Cell> row_;
   IsoTimeFormatter times_;
   std::string out_;
-  int fd_ = -1;
-  bool ownsFd_ = false;
+  int fd_ = -1;     ///< the output, -1 when not open
+  UniqueFd owned_;  ///< fd_ when it was created here; none when adopted
   int createErrno_ = 0;
   bool rowErrors_ = false;
   RowFormat* rowFormat_ = nullptr;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scan/report/font_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,18 +53,14 @@ FontFile::FontFile(PendingIoError& io, PreadFunction pread) : io_(io), pread_(st
   for (Window& w : windows_) w.bytes.reset(new std::uint8_t[kWindowSize]);
 }
 
-FontFile::~FontFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void FontFile::Open(int dirFd, const char* name, Kind kind) {
-  if (fd_ >= 0) Close();
+  if (IsOpen()) Close();
   OpenedEntry entry = EntryOpener().Open(dirFd, name, kind);
   Adopt(entry);
 }
 
 void FontFile::Adopt(OpenedEntry& entry) {
-  if (fd_ >= 0) Close();
+  if (IsOpen()) Close();
   position_ = 0;
   windowed_ = true;
   for (Window& w : windows_) w.length = 0;
@@ -78,7 +73,7 @@ void FontFile::Adopt(OpenedEntry& entry) {
     }
     return;
   }
-  fd_ = std::exchange(entry.fd, -1);
+  fd_ = std::move(entry.fd);
   status_ = entry.status;
   size_ = status_.st_size;
 }
@@ -98,7 +93,7 @@ std::size_t FontFile::FromWindows(std::int64_t at, std::uint8_t* out, std::size_
 
 std::size_t FontFile::Read(void* dst, std::size_t n) {
   hitEnd_ = false;
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     io_.Set(kIoNotOpen);
     return 0;
   }
@@ -116,14 +111,14 @@ std::size_t FontFile::Read(void* dst, std::size_t n) {
       if (end_ >= 0 && at >= end_) break;
     }
     if (!windowed_ || want >= kWindowSize) {  // straight into the destination
-      const ReadResult r = ReadAt(pread_, fd_, out + done, want, at, windowed_ ? size_ : -1);
+      const ReadResult r = ReadAt(pread_, fd_.get(), out + done, want, at, windowed_ ? size_ : -1);
       done += r.count;
       err = r.err;
       if (windowed_ && r.ended) end_ = at + static_cast<std::int64_t>(r.count);
       break;
     }
     Window& w = windows_[1 - recent_];
-    const ReadResult r = ReadAt(pread_, fd_, w.bytes.get(), kWindowSize, at, size_);
+    const ReadResult r = ReadAt(pread_, fd_.get(), w.bytes.get(), kWindowSize, at, size_);
     w.start = at;
     w.length = r.count;
     recent_ = 1 - recent_;
@@ -144,7 +139,7 @@ std::size_t FontFile::Read(void* dst, std::size_t n) {
 }
 
 void FontFile::Seek(std::int32_t position) {
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     io_.Set(kIoNotOpen);
     return;
   }
@@ -156,12 +151,11 @@ void FontFile::Seek(std::int32_t position) {
 }
 
 void FontFile::Close() {
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     io_.Set(kIoNotOpen);
     return;
   }
-  if (::close(fd_) != 0 && errno != EINTR) io_.SetErrno(errno, IoFile::kFont);
-  fd_ = -1;
+  if (const int err = fd_.Close(); err != 0) io_.SetErrno(err, IoFile::kFont);
 }
 
 }  // namespace vz

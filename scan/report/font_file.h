@@ -11,6 +11,7 @@
 
 #include "scan/base/io_error.h"
 #include "scan/base/pread_function.h"
+#include "scan/base/unique_fd.h"
 #include "scan/walk/entry_kind.h"
 #include "scan/walk/entry_open.h"
 
@@ -33,7 +34,6 @@ class FontFile {
   static constexpr std::size_t kWindowSize = 4096;
 
   explicit FontFile(PendingIoError& io, PreadFunction pread = {});
-  ~FontFile();
   FontFile(const FontFile&) = delete;
   FontFile& operator=(const FontFile&) = delete;
 
@@ -44,7 +44,7 @@ class FontFile {
   /// Reads the entry that an EntryOpener opened (taking its descriptor), or
   /// makes its failure the pending I/O error, as Open() would.
   void Adopt(OpenedEntry& entry);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
   /// What fstat() said of the open file: its size, last write and identity.
   const struct stat& Status() const { return status_; }
   /// Reads every later byte straight from the file.
@@ -69,7 +69,7 @@ class FontFile {
 
   PendingIoError& io_;
   PreadFunction pread_;
-  int fd_ = -1;
+  UniqueFd fd_;
   struct stat status_ {};
   std::int64_t position_ = 0;
   bool windowed_ = true;

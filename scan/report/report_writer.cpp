@@ -20,7 +20,7 @@ bool ReportWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   if (opened.IsOpen() && report_.Is(opened.status.st_dev, opened.status.st_ino)) {
     // The report itself, listed as a font: its size and date as they are
     // now, after the write-outs of this row's first cell.
-    ::fstat(opened.fd, &opened.status);
+    ::fstat(opened.fd.get(), &opened.status);
   }
   font_.Adopt(opened);
   const int code = io_.Take();

@@ -9,35 +9,28 @@
 #include "scan/base/io_error.h"
 
 namespace vz {
-namespace {
 
-OpenedEntry Failed(int err) {
-  return {-1, {}, err != 0 ? IoCodeFromErrno(err) : kIoAccessDenied, err};
+OpenedEntry OpenedEntry::Failed(int err) {
+  OpenedEntry failed;
+  failed.code = err != 0 ? IoCodeFromErrno(err) : kIoAccessDenied;
+  failed.err = err;
+  return failed;
 }
 
-}  // namespace
-
 OpenedEntry EntryOpener::Open(int dirFd, const char* name, EntryKind kind) const {
-  if (kind == EntryKind::kNotRegular) return Failed(0);
+  if (kind == EntryKind::kNotRegular) return OpenedEntry::Failed(0);
   OpenedEntry opened;
   if (kind == EntryKind::kUnknown) {
     // Devices and FIFOs are never opened, so that none of them can hang the scan.
-    if (::fstatat(dirFd, name, &opened.status, 0) != 0) return Failed(errno);
-    if (!S_ISREG(opened.status.st_mode)) return Failed(0);
+    if (::fstatat(dirFd, name, &opened.status, 0) != 0) return OpenedEntry::Failed(errno);
+    if (!S_ISREG(opened.status.st_mode)) return OpenedEntry::Failed(0);
   }
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const int fd = openAt_ ? openAt_(dirFd, name, kFlags) : ::openat(dirFd, name, kFlags);
-  if (fd < 0) return Failed(errno);
-  if (::fstat(fd, &opened.status) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return Failed(err);
-  }
-  if (!S_ISREG(opened.status.st_mode)) {  // swapped since it was looked at
-    ::close(fd);
-    return Failed(0);
-  }
-  opened.fd = fd;
+  opened.fd.Reset(openAt_ ? openAt_(dirFd, name, kFlags) : ::openat(dirFd, name, kFlags));
+  if (!opened.IsOpen()) return OpenedEntry::Failed(errno);
+  if (::fstat(opened.fd.get(), &opened.status) != 0) return OpenedEntry::Failed(errno);
+  if (!S_ISREG(opened.status.st_mode))
+    return OpenedEntry::Failed(0);  // swapped since it was looked at
   return opened;
 }
 

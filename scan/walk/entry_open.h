@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 
+#include "scan/base/unique_fd.h"
 #include "scan/walk/entry_kind.h"
 
 namespace vz {
@@ -14,14 +15,17 @@ namespace vz {
 /// The system call that opens an entry; tests count opens through it.
 using OpenAtFunction = std::function<int(int dirFd, const char* name, int flags)>;
 
-/// An entry after the attempt to open it.
+/// An entry after the attempt to open it. Move-only: it owns the descriptor
+/// of the open file, and moving it hands the file on.
 struct OpenedEntry {
-  int fd = -1;            ///< the open regular file, owned by whoever takes it; -1 on failure
+  UniqueFd fd;            ///< the open regular file; none on failure
   struct stat status {};  ///< what fstat() said of it, when open
   int code = 0;           ///< on failure: the I/O code (5 for anything but a regular file)
   int err = 0;  ///< on failure: the errno behind `code`, 0 for a code of the program's own
 
-  bool IsOpen() const { return fd >= 0; }
+  bool IsOpen() const { return fd.IsOpen(); }
+  /// An entry that did not open, for the errno `err` (0: not a regular file, code 5).
+  static OpenedEntry Failed(int err);
 };
 
 /// Opens entries read-only, close-on-exec, non-blocking and without taking a

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "scan/base/io_error.h"
+#include "scan/base/unique_fd.h"
 
 namespace vz {
 namespace {
@@ -39,16 +40,13 @@ struct DirName {
   unsigned char type;
 };
 
-/// Reads every name of the folder `fd` (which it closes) but "." and "..";
+/// Reads every name of the folder `fd` but "." and "..";
 /// returns 0 or the errno of the failure, also of one part way.
-int ReadNames(int fd, std::vector<DirName>* names) {
-  if (fd < 0) return errno;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int err = errno;
-    ::close(fd);
-    return err;
-  }
+int ReadNames(UniqueFd fd, std::vector<DirName>* names) {
+  if (!fd.IsOpen()) return errno;
+  DIR* dir = ::fdopendir(fd.get());
+  if (dir == nullptr) return errno;
+  fd.Release();  // closedir() closes it
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -72,37 +70,38 @@ bool Wanted(const ListingOptions& options, std::string_view name) {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 /// Opens the folder `path` ("a/b", no "." or ".." part) below the folder
-/// `base`, following no link on the way; -1 with errno set on failure.
-int OpenBeneath(int base, const std::string& path) {
+/// `base`, following no link on the way; none with errno set on failure.
+UniqueFd OpenBeneath(int base, const std::string& path) {
   open_how how{};
   how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;  // a link, the last part too, is ELOOP
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
   const long fd = ::syscall(SYS_openat2, base, path.c_str(), &how, sizeof how);
-  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return UniqueFd(static_cast<int>(fd));
   // A kernel or a sandbox without openat2: one part at a time, each opened
   // without following a link from the one before.
-  int at = base;
+  UniqueFd at;  // the part reached, none while it is `base`
   for (std::size_t from = 0; from <= path.size();) {
     std::size_t to = path.find('/', from);
     if (to == std::string::npos) to = path.size();
     const std::string part = path.substr(from, to - from);
-    int next = -1;
+    const int parent = at.IsOpen() ? at.get() : base;
+    UniqueFd next;
     if (part == "..") {
       errno = EXDEV;
     } else {
-      next = ::openat(at, part.c_str(), kFolderFlags);
+      next.Reset(::openat(parent, part.c_str(), kFolderFlags));
     }
     int err = errno;
     struct stat st;
-    if (err == ENOTDIR && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (err == ENOTDIR && ::fstatat(parent, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(st.st_mode))
       err = ELOOP;  // as openat2 says of a link
-    if (at != base) ::close(at);
-    if (next < 0) {
+    if (!next.IsOpen()) {
+      at.Reset();
       errno = err;
-      return -1;
+      return next;
     }
-    at = next;
+    at = std::move(next);
     from = to + 1;
   }
   return at;
@@ -118,28 +117,20 @@ class Walker {
  public:
   Walker(const ListingOptions& options, std::vector<ListedEntry>* entries)
       : options_(options), entries_(entries) {}
-  ~Walker() {
-    for (const Frame& f : stack_) {
-      if (f.fd >= 0) ::close(f.fd);
-    }
-  }
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
 
-  /// Lists the folder `top` (closed here); returns 0 or the errno of its own
-  /// failure. A subfolder that cannot be listed is one entry with its error.
-  int Walk(int top) {
-    stack_.push_back({"", {}, 0, top});
+  /// Lists the folder `top`; returns 0 or the errno of its own failure. A
+  /// subfolder that cannot be listed is one entry with its error.
+  int Walk(UniqueFd top) {
+    stack_.push_back({"", {}, 0, std::move(top)});
     if (const int err = ReadFolder(&stack_.back()); err != 0) return err;
     while (!stack_.empty()) {
       Frame& frame = stack_.back();
       if (frame.next == frame.names.size()) {
-        const int fd = frame.fd;
+        const UniqueFd fd = std::move(frame.fd);
         stack_.pop_back();
-        if (fd >= 0) {
-          TakeBackParent(fd);
-          ::close(fd);
-        }
+        if (fd.IsOpen()) TakeBackParent(fd.get());
         continue;
       }
       const DirName n = std::move(frame.names[frame.next++]);
@@ -149,19 +140,18 @@ class Walker {
         if (wanted) entries_->push_back({std::move(path), KindOf(n.type), 0, 0});
         continue;
       }
-      Frame sub{path + "/", {}, 0, -1};
+      Frame sub{path + "/", {}, 0, UniqueFd()};
       int err = 0;
       if (path.size() >= PATH_MAX) {
         err = ENAMETOOLONG;  // what opening it by its path from the top gives
       } else if (const int parent = HeldFd(); parent < 0) {
         err = errno;
-      } else if (sub.fd = ::openat(parent, n.name.c_str(), kFolderFlags); sub.fd < 0) {
+      } else if (sub.fd.Reset(::openat(parent, n.name.c_str(), kFolderFlags)); !sub.fd.IsOpen()) {
         err = errno;  // a link swapped in since readdir() is not entered: ELOOP
       } else {
         err = ReadFolder(&sub);
       }
       if (err != 0) {
-        if (sub.fd >= 0) ::close(sub.fd);
         entries_->push_back({std::move(path), EntryKind::kNotRegular, IoCodeFromErrno(err), err});
         continue;
       }
@@ -177,7 +167,7 @@ class Walker {
     std::string prefix;  ///< "" or "sub/"
     std::vector<DirName> names;
     std::size_t next;
-    int fd;  ///< -1 once given back
+    UniqueFd fd;  ///< none once given back
     /// The folder's identity, kept when its descriptor is given back.
     dev_t dev = 0;
     ino_t ino = 0;
@@ -190,20 +180,21 @@ class Walker {
   void TakeBackParent(int fd) {
     if (stack_.size() < 2) return;  // the top keeps its descriptor
     Frame& parent = stack_.back();
-    if (parent.fd >= 0 || parent.next == parent.names.size() || parent.ino == 0) return;
-    const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent.fd.IsOpen() || parent.next == parent.names.size() || parent.ino == 0) return;
+    UniqueFd up(::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (up >= 0 && ::fstat(up, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino) {
-      parent.fd = up;
+    if (up.IsOpen() && ::fstat(up.get(), &st) == 0 && st.st_dev == parent.dev &&
+        st.st_ino == parent.ino) {
+      parent.fd = std::move(up);
       GiveBackShallowest();
-    } else if (up >= 0) {
-      ::close(up);
     }
   }
 
   /// Reads and orders the names of `frame`, whose descriptor it keeps.
   static int ReadFolder(Frame* frame) {
-    if (const int err = ReadNames(::fcntl(frame->fd, F_DUPFD_CLOEXEC, 0), &frame->names); err != 0)
+    if (const int err =
+            ReadNames(UniqueFd(::fcntl(frame->fd.get(), F_DUPFD_CLOEXEC, 0)), &frame->names);
+        err != 0)
       return err;
     std::sort(frame->names.begin(), frame->names.end(),
               [](const DirName& a, const DirName& b) { return ListsBefore(a.name, b.name); });
@@ -214,28 +205,27 @@ class Walker {
   /// given back; -1 with errno set on failure.
   int HeldFd() {
     Frame& frame = stack_.back();
-    if (frame.fd < 0) {
+    if (!frame.fd.IsOpen()) {
       const Frame& top = stack_.front();
-      frame.fd = OpenBeneath(top.fd, frame.prefix.substr(0, frame.prefix.size() - 1));
-      if (frame.fd < 0) return -1;
+      frame.fd = OpenBeneath(top.fd.get(), frame.prefix.substr(0, frame.prefix.size() - 1));
+      if (!frame.fd.IsOpen()) return -1;
       GiveBackShallowest();
     }
-    return frame.fd;
+    return frame.fd.get();
   }
 
   /// Keeps at most kHeldFolders descriptors below the top.
   void GiveBackShallowest() {
     std::size_t held = 0;
     for (std::size_t i = stack_.size(); i-- > 1;) {
-      if (stack_[i].fd < 0) continue;
+      if (!stack_[i].fd.IsOpen()) continue;
       if (++held > kHeldFolders) {
         struct stat st;
-        if (::fstat(stack_[i].fd, &st) == 0) {
+        if (::fstat(stack_[i].fd.get(), &st) == 0) {
           stack_[i].dev = st.st_dev;
           stack_[i].ino = st.st_ino;
         }
-        ::close(stack_[i].fd);
-        stack_[i].fd = -1;
+        stack_[i].fd.Reset();
       }
     }
   }
@@ -258,22 +248,17 @@ class Walker {
 
 int Listing::Open(const std::string& directory, const ListingOptions& options) {
   Release();
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Fail(errno);
+  UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.IsOpen()) return Fail(errno);
   // The walk reads through its own descriptor, so that fd_ stays usable for the entries.
-  const int walkFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (walkFd < 0) {
-    const int err = errno;
-    ::close(fd);
-    return Fail(err);
-  }
+  UniqueFd walkFd(::openat(fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!walkFd.IsOpen()) return Fail(errno);
   Walker walker(options, &entries_);
-  if (const int err = walker.Walk(walkFd); err != 0) {
+  if (const int err = walker.Walk(std::move(walkFd)); err != 0) {
     entries_.clear();
-    ::close(fd);
     return Fail(err);
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   return 0;
 }
 
@@ -286,43 +271,42 @@ int Listing::FolderAhead(const ListedEntry& entry, std::string* leaf) {
 }
 
 int Listing::FolderIn(HeldFolder& held, const ListedEntry& entry, std::string* leaf) {
-  if (fd_ < 0) {
+  if (!fd_.IsOpen()) {
     errno = EBADF;
     return -1;
   }
   const std::size_t slash = entry.name.rfind('/');
   if (slash == std::string::npos) {
     *leaf = entry.name;
-    return fd_;
+    return fd_.get();
   }
   if (entry.name.size() >= PATH_MAX) {
     errno = ENAMETOOLONG;
     return -1;
   }
   const std::string_view folder = std::string_view(entry.name).substr(0, slash);
-  if (held.fd < 0 || folder != held.path) {
+  if (!held.fd.IsOpen() || folder != held.path) {
     // Entries come in walk order: a folder below the last one opens from
     // there, any other from the listed directory.
-    int base = fd_;
+    int base = fd_.get();
     std::string path(folder);
-    if (held.fd >= 0 && folder.size() > held.path.size() && folder[held.path.size()] == '/' &&
+    if (held.fd.IsOpen() && folder.size() > held.path.size() && folder[held.path.size()] == '/' &&
         folder.substr(0, held.path.size()) == held.path) {
-      base = held.fd;
+      base = held.fd.get();
       path.erase(0, held.path.size() + 1);
     }
-    const int fd = OpenBeneath(base, path);
-    if (fd < 0) return -1;
+    UniqueFd fd = OpenBeneath(base, path);
+    if (!fd.IsOpen()) return -1;
     held.Close();
-    held.fd = fd;
+    held.fd = std::move(fd);
     held.path.assign(folder);
   }
   leaf->assign(entry.name, slash + 1);
-  return held.fd;
+  return held.fd.get();
 }
 
 void Listing::HeldFolder::Close() {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+  fd.Reset();
   path.clear();
 }
 
@@ -334,8 +318,7 @@ int Listing::Fail(int err) {
 void Listing::Release() {
   current_.Close();
   ahead_.Close();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   failedErrno_ = 0;
   entries_.clear();
 }

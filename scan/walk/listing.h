@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/base/unique_fd.h"
 #include "scan/walk/entry_kind.h"
 #include "scan/walk/entry_match.h"
 #include "scan/walk/listing_options.h"
@@ -40,7 +41,7 @@ class Listing {
   /// The errno of that failure.
   int failedErrno() const { return failedErrno_; }
   /// The directory, for opening entries relative to it; -1 when not open.
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   /// The folder that holds `entry`, as a descriptor the listing owns (valid until the next call
   /// or Release()), and the entry's name inside it; -1 with errno set on failure.
   /// The folder is reached from the listed directory without following any
@@ -62,13 +63,13 @@ class Listing {
   /// A folder below the listed directory held open, and its path from there
   /// without the trailing "/".
   struct HeldFolder {
-    int fd = -1;
+    UniqueFd fd;
     std::string path;
     void Close();
   };
   int FolderIn(HeldFolder& held, const ListedEntry& entry, std::string* leaf);
 
-  int fd_ = -1;
+  UniqueFd fd_;
   int failedErrno_ = 0;
   HeldFolder current_;  ///< the last folder that FolderOf() opened
   HeldFolder ahead_;    ///< the last folder that FolderAhead() opened

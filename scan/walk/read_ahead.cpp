@@ -174,7 +174,7 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
     if (slot.opened.err == EMFILE || slot.opened.err == ENFILE) Shrink(k, (j - k) / 2);
     return;
   }
-  const int fd = slot.opened.fd;
+  const int fd = slot.opened.fd.get();
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
   // A file already in memory (a small one whole, another its head) was read
   // before: on a warm folder hints cost more than they bring. cachestat()
@@ -213,7 +213,7 @@ ssize_t ReadAhead::ReadHead(const Slot& slot, std::uint64_t at) {
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
   const std::size_t n =
       at >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(head_.size(), size - at));
-  return calls_->ReadIfInMemory(slot.opened.fd, head_.data(), n, at);
+  return calls_->ReadIfInMemory(slot.opened.fd.get(), head_.data(), n, at);
 }
 
 bool ReadAhead::HintArrived(Slot& slot) {
@@ -239,7 +239,7 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
       const std::uint32_t member = BigEndian32(bytes + 12 + 4 * i);
       if (member == 0) continue;  // the collection's own header: no member starts there
       slot.directories[slot.pending++] = member;
-      calls_->WillNeed(slot.opened.fd, member, kHeadSize + plan_.window);
+      calls_->WillNeed(slot.opened.fd.get(), member, kHeadSize + plan_.window);
     }
     return;
   }
@@ -258,12 +258,11 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
     // Bytes hinted with this head need no hint.
     const std::uint64_t hinted = kHeadSize + plan_.window;
     if (offset >= at && offset - at <= hinted && span <= hinted - (offset - at)) continue;
-    calls_->WillNeed(slot.opened.fd, offset, span);
+    calls_->WillNeed(slot.opened.fd.get(), offset, span);
   }
 }
 
 void ReadAhead::Close(Slot& slot) {
-  if (slot.opened.IsOpen()) ::close(slot.opened.fd);
   slot.opened = {};
   slot.pending = 0;
 }

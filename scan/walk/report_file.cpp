@@ -40,28 +40,28 @@ constexpr int kReportFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 /// Opens an existing report that the question agreed to replace, emptied:
 /// through the link when `follow`, else never through a link. A file gone
 /// since it was seen (or a link's missing target) is created.
-int OpenAgreed(const char* name, bool follow) {
+UniqueFd OpenAgreed(const char* name, bool follow) {
   const int flags = kReportFlags | (follow ? 0 : O_NOFOLLOW);
-  const int fd = ::open(name, flags);
-  if (fd < 0) {
-    if (errno != ENOENT) return -1;
-    return ::open(name, flags | O_CREAT | (follow ? 0 : O_EXCL), 0666);
+  UniqueFd fd(::open(name, flags));
+  if (!fd.IsOpen()) {
+    if (errno != ENOENT) return fd;
+    return UniqueFd(::open(name, flags | O_CREAT | (follow ? 0 : O_EXCL), 0666));
   }
   // Emptied only once the file that was opened is known to be writable: a
   // file without any write permission bit is read-only, also for root.
   struct stat st;
   int err = 0;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.get(), &st) != 0) {
     err = errno;
   } else if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     err = EACCES;
-  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
     err = errno;
   }
   if (err == 0) return fd;
-  ::close(fd);
+  fd.Reset();
   errno = err;
-  return -1;
+  return fd;
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ OpenedReport OpenReport(const std::string& name, const std::function<bool()>& as
                         const std::function<void()>& beforeOpen) {
   const char* path = name.c_str();
   OpenedReport result;
-  int fd = -1;
+  UniqueFd fd;
   // At most two looks: the second one after someone else made the name meanwhile.
   for (bool raced = false;; raced = true) {
     struct stat st;
@@ -79,8 +79,8 @@ OpenedReport OpenReport(const std::string& name, const std::function<bool()>& as
       errno = EISDIR;
     } else if (!seen && !raced) {
       if (beforeOpen) beforeOpen();
-      fd = ::open(path, kReportFlags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) continue;  // an existing report from now on
+      fd.Reset(::open(path, kReportFlags | O_CREAT | O_EXCL, 0666));
+      if (!fd.IsOpen() && errno == EEXIST) continue;  // an existing report from now on
     } else {
       if (askReplace && !askReplace()) {
         result.declined = true;
@@ -91,32 +91,29 @@ OpenedReport OpenReport(const std::string& name, const std::function<bool()>& as
     }
     break;
   }
-  if (fd < 0) {
+  if (!fd.IsOpen()) {
     result.error = errno;
     return result;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  result.fd = fd;
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
+  result.fd = std::move(fd);
   return result;
 }
 
 ReportFile::ReportFile(PendingIoError& io, WriteFunction write)
     : io_(io), write_(std::move(write)) {}
 
-ReportFile::~ReportFile() {
-  if (fd_ >= 0 && ownsFd_) ::close(fd_);
-}
-
 bool ReportFile::Create(const std::string& name, const std::function<bool()>& askReplace) {
   createErrno_ = 0;
-  const OpenedReport opened = OpenReport(name, askReplace);
+  OpenedReport opened = OpenReport(name, askReplace);
   if (opened.declined) return false;
-  if (opened.fd < 0) {
+  if (!opened.fd.IsOpen()) {
     createErrno_ = opened.error;
     io_.SetErrno(opened.error, IoFile::kReport);
   } else {
-    Attach(opened.fd, true);
+    const int fd = opened.fd.get();
+    Attach(fd, std::move(opened.fd));
   }
   return true;
 }
@@ -128,17 +125,17 @@ void ReportFile::Adopt(int fd) {
     io_.SetErrno(EBADF, IoFile::kReport);
     return;
   }
-  Attach(fd, false);
+  Attach(fd, UniqueFd());
 }
 
-void ReportFile::Attach(int fd, bool owns) {
+void ReportFile::Attach(int fd, UniqueFd owned) {
   struct stat st;
   if (::fstat(fd, &st) == 0) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
   fd_ = fd;
-  ownsFd_ = owns;
+  owned_ = std::move(owned);
   count_ = 0;
   refusedErrno_ = 0;
 }
@@ -199,9 +196,8 @@ void ReportFile::Close() {
     return;
   }
   if (count_ > 0) WriteOut();
-  if (ownsFd_ && ::close(fd_) != 0 && errno != EINTR) io_.SetErrno(errno, IoFile::kReport);
+  if (const int err = owned_.Close(); err != 0) io_.SetErrno(err, IoFile::kReport);
   fd_ = -1;
-  ownsFd_ = false;
 }
 
 }  // namespace vz

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "scan/base/io_error.h"
+#include "scan/base/unique_fd.h"
 
 namespace vz {
 
@@ -24,7 +25,7 @@ bool WriteAll(int fd, const char* data, std::size_t size, const WriteFunction& w
 
 /// How OpenReport ended: the report open, the question answered No, or an error.
 struct OpenedReport {
-  int fd = -1;            ///< the report, open for writing and emptied; -1 otherwise
+  UniqueFd fd;            ///< the report, open for writing and emptied; none otherwise
   bool declined = false;  ///< it exists and the question was answered No
   int error = 0;          ///< the errno of a refused opening
 };
@@ -54,7 +55,6 @@ class ReportFile {
   static constexpr std::size_t kBufferSize = 128;
 
   explicit ReportFile(PendingIoError& io, WriteFunction write = {});
-  ~ReportFile();
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
@@ -87,14 +87,15 @@ class ReportFile {
   bool Is(dev_t dev, ino_t ino) const { return fd_ >= 0 && dev == dev_ && ino == ino_; }
 
  private:
-  void Attach(int fd, bool owns);
+  /// Writes to `fd`, which `owned` holds when the report owns it.
+  void Attach(int fd, UniqueFd owned);
   /// Empties the buffer into the file; false if the system refused, now or earlier.
   bool WriteOut();
 
   PendingIoError& io_;
   WriteFunction write_;
-  int fd_ = -1;
-  bool ownsFd_ = false;
+  int fd_ = -1;     ///< the report's descriptor, -1 when not open
+  UniqueFd owned_;  ///< fd_ when the report created it; none when adopted
   int createErrno_ = 0;
   int refusedErrno_ = 0;
   dev_t dev_ = 0;

@@ -158,11 +158,10 @@ TEST(ReadAhead, HoldsAtMostItsDepthAndHandsEachEntryItsOwnDescriptor) {
       FakeDisk cold;
       ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), depth, &cold);
       for (std::size_t k = 0; k < folder.names().size(); ++k) {
-        const int fd = ahead.Take(k).fd;
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(folder.Inode(k), InodeOf(fd));
+        const UniqueFd fd = ahead.Take(k).fd;
+        ASSERT_TRUE(fd.IsOpen());
+        EXPECT_EQ(folder.Inode(k), InodeOf(fd.get()));
         most = std::max(most, OpenDescriptors());
-        ::close(fd);
       }
     }
     // The entry taken and the `depth` entries after it.
@@ -188,7 +187,7 @@ TEST(ReadAhead, OpensEntriesAheadABatchAtATime) {
       },
       ReportPlan(), 8, &cold);
   EXPECT_EQ(4u, ahead.Batch());
-  for (taking = 0; taking < folder.names().size(); ++taking) ::close(ahead.Take(taking).fd);
+  for (taking = 0; taking < folder.names().size(); ++taking) ahead.Take(taking);
   EXPECT_EQ(9u, openedDuring[0]);  // the entry taken and the 8 after it
   for (std::size_t k = 1; k < openedDuring.size(); ++k) {
     // Near the end, the batch is what is left.
@@ -207,11 +206,10 @@ TEST(ReadAhead, ClosesTheEntriesPassedOver) {
   FakeDisk cold;
   ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 4, &cold);
   for (std::size_t k = 0; k < folder.names().size(); k += 3) {
-    const int fd = ahead.Take(k).fd;
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(folder.Inode(k), InodeOf(fd));
+    const UniqueFd fd = ahead.Take(k).fd;
+    ASSERT_TRUE(fd.IsOpen());
+    EXPECT_EQ(folder.Inode(k), InodeOf(fd.get()));
     EXPECT_LE(OpenDescriptors(), before + 4 + 1);
-    ::close(fd);
   }
   EXPECT_FALSE(ahead.Take(0).IsOpen());  // an entry already gone by
 }
@@ -219,12 +217,11 @@ TEST(ReadAhead, ClosesTheEntriesPassedOver) {
 /// Every entry opened ahead or, failing that, by the caller, and read.
 int ReadEvery(const Folder& folder, ReadAhead& ahead) {
   for (std::size_t k = 0; k < folder.names().size(); ++k) {
-    int fd = ahead.Take(k).fd;
-    if (fd < 0) fd = folder.Open(k).fd;
-    if (fd < 0) return 3;
+    UniqueFd fd = ahead.Take(k).fd;
+    if (!fd.IsOpen()) fd = folder.Open(k).fd;
+    if (!fd.IsOpen()) return 3;
     char tag[4];
-    if (::pread(fd, tag, sizeof tag, 0) != 4) return 4;
-    ::close(fd);
+    if (::pread(fd.get(), tag, sizeof tag, 0) != 4) return 4;
   }
   return 0;
 }
@@ -279,10 +276,8 @@ TEST(ReadAhead, OpensNothingButRegularFiles) {
   {
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 8);
     for (std::size_t k = 0; k < folder.names().size(); ++k) {
-      const int fd = ahead.Take(k).fd;
-      if (fd < 0) continue;
+      if (!ahead.Take(k).IsOpen()) continue;
       handed.push_back(folder.names()[k]);
-      ::close(fd);
     }
   }
   EXPECT_EQ(before, OpenDescriptors());
@@ -393,24 +388,18 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
   FakeDisk disk;
   ReadAhead ahead(folder.names().size(), folder.Opener(), plan, 2, &disk);
 
-  const int fd0 = ahead.Take(0).fd;
-  ASSERT_GE(fd0, 0);
-  ::close(fd0);
+  ASSERT_TRUE(ahead.Take(0).IsOpen());
   const ino_t file = folder.Inode(2);
   // Opened cold: its head alone is hinted until it is in memory.
   const std::vector<FakeDisk::Hint> head{{file, 0, ReadAhead::kHeadSize + c.window}};
   EXPECT_EQ(head, disk.HintsOf(file));
 
   disk.inMemory = true;
-  const int fd1 = ahead.Take(1).fd;
-  ASSERT_GE(fd1, 0);
-  ::close(fd1);
+  ASSERT_TRUE(ahead.Take(1).IsOpen());
   std::vector<FakeDisk::Hint> want = head;
   for (const Range& r : c.tables) want.push_back({file, r.offset, r.length});
   EXPECT_EQ(want, disk.HintsOf(file));
-  const int fd2 = ahead.Take(2).fd;
-  EXPECT_EQ(file, InodeOf(fd2));
-  ::close(fd2);
+  EXPECT_EQ(file, InodeOf(ahead.Take(2).fd.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadAhead, HintsFollowTheDirectory, testing::ValuesIn(HintCases()),
@@ -424,7 +413,7 @@ TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
     disk.inMemory = true;
     disk.tellsPages = tellsPages;
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
-    for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
+    for (std::size_t k = 0; k < folder.names().size(); ++k) ahead.Take(k);
     EXPECT_TRUE(disk.hints.empty()) << tellsPages;
   }
 }
@@ -454,9 +443,8 @@ TEST(ReadAhead, AWarmFolderIsLeftToTheReaderUntilAProbeFindsItCold) {
     }
     const OpenedEntry taken = ahead.Take(k);
     if (!taken.IsOpen()) continue;
-    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd));
+    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd.get()));
     handed.push_back(k);
-    ::close(taken.fd);
   }
   // From the first probe after the change, every entry is handed.
   const std::size_t probe =
@@ -509,7 +497,7 @@ TEST(ReadAhead, ASmallFileIsHintedWhole) {
     disk.tellsPages = true;
     disk.inMemory = inMemory;
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
-    for (std::size_t k = 0; k < folder.names().size(); ++k) ::close(ahead.Take(k).fd);
+    for (std::size_t k = 0; k < folder.names().size(); ++k) ahead.Take(k);
     std::vector<FakeDisk::Hint> want;
     if (!inMemory) {
       for (std::size_t k = 0; k < folder.names().size(); ++k)
@@ -534,7 +522,7 @@ TEST(ReadAhead, AColdHeadIsHintedBeforeItIsRead) {
     ReadAhead ahead(folder.names().size(), folder.Opener(), ReportPlan(), 2, &disk);
     for (std::size_t k = 0; k < folder.names().size(); ++k) {
       if (k == 2) disk.inMemory = true;  // the heads hinted come in
-      ::close(ahead.Take(k).fd);
+      ahead.Take(k);
     }
     const ino_t last = folder.Inode(3);
     EXPECT_EQ((FakeDisk::Hint{last, 0, ReadAhead::kHeadSize}), disk.HintsOf(last).at(0));
@@ -558,8 +546,7 @@ TEST(ReadAhead, WhereNothingTellsWhatIsInMemoryOnlyHeadsAreHinted) {
   for (std::size_t k = 0; k < folder.names().size(); ++k) {
     const OpenedEntry taken = ahead.Take(k);
     ASSERT_TRUE(taken.IsOpen());
-    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd));
-    ::close(taken.fd);
+    EXPECT_EQ(folder.Inode(k), InodeOf(taken.fd.get()));
   }
   for (std::size_t k = 0; k < folder.names().size(); ++k) {
     const ino_t file = folder.Inode(k);
@@ -594,10 +581,9 @@ struct ReaderCase {
 
 void ReadAsTheRecord(const RecordOptions& options, OpenedEntry& opened,
                      const PreadFunction& pread) {
-  FileSource source(opened.fd, static_cast<std::uint64_t>(opened.status.st_size), pread);
+  FileSource source(opened.fd.get(), static_cast<std::uint64_t>(opened.status.st_size), pread);
   std::vector<Cell> row(RecordColumns(options).size());
   ReadFaces(source, options, row, [] { return true; });
-  ::close(opened.fd);
 }
 
 std::vector<ReaderCase> ReaderCases() {
@@ -669,9 +655,9 @@ TEST_P(ColdReads, StayWithinTheHints) {
   folder.AddFont("case.ttf", far.Bytes());
   FakeDisk disk;
   ReadAhead ahead(folder.names().size(), folder.Opener(), c.plan(), 2, &disk);
-  ::close(ahead.Take(0).fd);
+  ahead.Take(0);
   disk.inMemory = true;
-  ::close(ahead.Take(1).fd);
+  ahead.Take(1);
   OpenedEntry opened = ahead.Take(2);
   ASSERT_TRUE(opened.IsOpen());
   const std::uint64_t size = static_cast<std::uint64_t>(opened.status.st_size);

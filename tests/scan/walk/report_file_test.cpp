@@ -165,10 +165,9 @@ TEST(OpenReport, LinkPutThereMeanwhileIsNeverFollowedUnasked) {
     EXPECT_EQ(c.questions, questions);
     EXPECT_EQ(c.declined, opened.declined);
     EXPECT_EQ(c.error, opened.error);
-    EXPECT_EQ(c.declined || c.error != 0, opened.fd < 0);
-    if (opened.fd >= 0) {
-      ASSERT_EQ(3, ::write(opened.fd, "new", 3));
-      ::close(opened.fd);
+    EXPECT_EQ(c.declined || c.error != 0, !opened.fd.IsOpen());
+    if (opened.fd.IsOpen()) {
+      ASSERT_EQ(3, ::write(opened.fd.get(), "new", 3));
     }
     const bool agreedLink = c.before == Before::kLink && c.answer;
     EXPECT_EQ(agreedLink ? "new" : "keep", ReadFile(target));
