@@ -16,20 +16,21 @@ namespace vz {
 
 ScanResult RunScan(const ScanRequest& request, ScanHost& host, const ScanSeams& seams) {
   PendingIoError io;
+  OutputFile output(seams.write);
   if (request.output == ScanRequest::Output::kReport) {
-    ReportWriter writer(io, seams.write);
-    return ScanDriver(request, host, io, writer, seams.openEntry).Run();
+    ReportWriter writer(io, output);
+    return ScanDriver(request, host, io, output, writer, seams.openEntry).Run();
   }
   if (request.output == ScanRequest::Output::kHtml) {
     HtmlRows format(request.record, request.sample);
-    RecordWriter writer(io, format, seams.write);
-    return ScanDriver(request, host, io, writer, seams.openEntry).Run();
+    RecordWriter writer(io, output, format);
+    return ScanDriver(request, host, io, output, writer, seams.openEntry).Run();
   }
-  RecordWriter writer(io,
+  RecordWriter writer(io, output,
                       request.output == ScanRequest::Output::kCsv ? RecordWriter::Format::kCsv
                                                                   : RecordWriter::Format::kJsonl,
-                      request.record, seams.write);
-  return ScanDriver(request, host, io, writer, seams.openEntry).Run();
+                      request.record);
+  return ScanDriver(request, host, io, output, writer, seams.openEntry).Run();
 }
 
 ScanResult RunScan(const ScanRequest& request, ScanHost& host) {

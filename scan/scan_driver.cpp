@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "scan/walk/report_file.h"
-
 namespace vz {
 namespace {
 
@@ -34,20 +32,23 @@ bool StillLeadsTo(int dirFd, const char* name, struct stat* status) {
 
 bool ScanDriver::OpenOutput() {
   if (request_.reportFd >= 0) {
-    host_.SetStatus(kStatusStart);
-    writer_.Adopt(request_.reportFd);
-    return true;
-  }
-  if (!writer_.Create(request_.reportName,
-                      [this] { return host_.AskReplace(kReplaceCaption, kReplaceText); })) {
+    output_.Adopt(request_.reportFd);
+  } else if (output_.Open(request_.reportName, [this] {
+               return host_.AskReplace(kReplaceCaption, kReplaceText);
+             }) == OutputFile::Opened::kDeclined) {
     return false;
   }
   host_.SetStatus(kStatusStart);
+  if (!output_.IsOpen()) io_.SetErrno(output_.openErrno(), IoFile::kReport);
   return true;
 }
 
 ScanResult ScanDriver::Run() {
   if (!OpenOutput()) return {ScanResult::Outcome::kDeclined, 0, {}, {}};
+  if (!output_.IsOpen() && request_.output != ScanRequest::Output::kReport) {
+    io_.Set(kIoNotOpen);
+    return Stop({});
+  }
   if (!writer_.Begin(request_.directory)) return Stop({});
   if (listing_.Open(request_.directory, request_.listing) != 0) {
     io_.SetErrno(listing_.failedErrno(), IoFile::kDirectory);
@@ -65,6 +66,8 @@ ScanResult ScanDriver::Run() {
   if (!entries.empty()) host_.Progress(entries.size(), entries.size());
   listing_.Release();
   if (!writer_.Finish()) return Stop({});
+  if (const int err = output_.Close(); err != 0) io_.SetErrno(err, IoFile::kReport);
+  if (!IoCheck(io_)) return Stop({});
   host_.SetStatus(kStatusEnd);
   ScanResult result;
   result.rowErrors = writer_.rowErrors();
@@ -109,13 +112,14 @@ ScanResult ScanDriver::Stop(std::string entry) {
   int err = io_.systemErrno();
   IoFile file = io_.file();
   int code = io_.Take();
-  if (const int refused = writer_.refusedErrno(); refused != 0) {
+  if (const int refused = output_.refusedErrno(); refused != 0) {
     err = refused;  // the output's own failure outweighs whatever failed after it
     file = IoFile::kReport;
     code = IoCodeFromErrno(refused);
   }
   listing_.Release();
   writer_.Abort();  // the report keeps every cell appended so far
+  output_.Close();
   io_.Take();
   if (err == EPIPE && file == IoFile::kReport && request_.reportFd >= 0) {
     return {ScanResult::Outcome::kBrokenPipe, code, std::move(entry), {}};
@@ -126,8 +130,8 @@ ScanResult ScanDriver::Stop(std::string entry) {
 
 std::string ScanDriver::Reason(int code, int err, IoFile file) const {
   const std::string output = request_.reportFd >= 0 ? "sortie standard" : request_.reportName;
-  if (writer_.createErrno() != 0 && (code == kIoNotOpen || file == IoFile::kReport)) {
-    return "rapport « " + output + " » non créé : " + std::strerror(writer_.createErrno());
+  if (output_.openErrno() != 0 && (code == kIoNotOpen || file == IoFile::kReport)) {
+    return "rapport « " + output + " » non créé : " + std::strerror(output_.openErrno());
   }
   if (err == 0) return {};
   switch (file) {

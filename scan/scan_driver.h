@@ -13,6 +13,7 @@
 #include "scan/walk/entry_open.h"
 #include "scan/walk/entry_writer.h"
 #include "scan/walk/listing.h"
+#include "scan/walk/output_file.h"
 #include "scan/walk/read_ahead.h"
 
 namespace vz {
@@ -20,15 +21,25 @@ namespace vz {
 /// One scan: runs `writer` over the listing of `request`.
 class ScanDriver {
  public:
-  ScanDriver(const ScanRequest& request, ScanHost& host, PendingIoError& io, EntryWriter& writer,
-             OpenAtFunction openEntry = {})
-      : request_(request), host_(host), io_(io), writer_(writer), opener_(std::move(openEntry)) {}
+  /// `output` is opened and closed here, and written by `writer`.
+  ScanDriver(const ScanRequest& request, ScanHost& host, PendingIoError& io, OutputFile& output,
+             EntryWriter& writer, OpenAtFunction openEntry = {})
+      : request_(request),
+        host_(host),
+        io_(io),
+        output_(output),
+        writer_(writer),
+        opener_(std::move(openEntry)) {}
 
   ScanResult Run();
 
  private:
-  /// Asks before an existing output is replaced, then creates or adopts it;
-  /// false when the answer is No.
+  /// Asks before an existing output is replaced, then opens it, or adopts
+  /// the request's descriptor; false when the answer is No. An output that
+  /// cannot be opened is taken as the stop of code 103 ("I/O error 103.",
+  /// the output named as not created): csv and jsonl stop here, before any
+  /// entry; the metrics report, as its design has it, only sets the pending
+  /// error, and its first I/O check stops the scan.
   bool OpenOutput();
   /// Opens entry i, or takes it from `ahead`, and hands it to the writer;
   /// false at a stop.
@@ -41,6 +52,7 @@ class ScanDriver {
   const ScanRequest& request_;
   ScanHost& host_;
   PendingIoError& io_;
+  OutputFile& output_;
   EntryWriter& writer_;
   EntryOpener opener_;
   Listing listing_;

@@ -4,7 +4,7 @@
 
 #include "scan/scan_request.h"
 #include "scan/walk/entry_open.h"
-#include "scan/walk/report_file.h"
+#include "scan/walk/output_file.h"
 
 namespace vz {
 

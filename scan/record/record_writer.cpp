@@ -26,40 +26,21 @@ RecordOptions Typed(RecordOptions options, RecordWriter::Format format) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(PendingIoError& io, Format format, RecordOptions options,
-                           WriteFunction write)
+RecordWriter::RecordWriter(PendingIoError& io, OutputFile& output, Format format,
+                           RecordOptions options)
     : io_(io),
+      output_(output),
       format_(format),
       options_(Typed(std::move(options), format)),
-      write_(std::move(write)),
       columns_(RecordColumns(options_)),
       row_(columns_.size()) {}
 
-RecordWriter::RecordWriter(PendingIoError& io, RowFormat& format, WriteFunction write)
-    : RecordWriter(io, Format::kOther, format.ReadOptions(), std::move(write)) {
+RecordWriter::RecordWriter(PendingIoError& io, OutputFile& output, RowFormat& format)
+    : RecordWriter(io, output, Format::kOther, format.ReadOptions()) {
   rowFormat_ = &format;
 }
 
-bool RecordWriter::Create(const std::string& name, const std::function<bool()>& askReplace) {
-  OpenedReport opened = OpenReport(name, askReplace);
-  if (opened.declined) return false;
-  fd_ = opened.fd.get();
-  if (fd_ < 0) {
-    createErrno_ = opened.error;
-    io_.SetErrno(createErrno_, IoFile::kReport);
-    return true;
-  }
-  owned_ = std::move(opened.fd);
-  return true;
-}
-
-void RecordWriter::Adopt(int fd) {
-  fd_ = fd;
-  owned_.Reset();
-}
-
 bool RecordWriter::Begin(const std::string& directory) {
-  if (fd_ < 0) return false;  // not created: the failure is pending
   if (format_ == Format::kCsv) AppendCsvHeader(out_, columns_);
   if (rowFormat_ != nullptr) rowFormat_->Begin(out_, directory, columns_);
   return true;
@@ -156,8 +137,8 @@ bool RecordWriter::EmitRow() {
 }
 
 bool RecordWriter::WriteOut() {
-  if (!out_.empty() && !WriteAll(fd_, out_.data(), out_.size(), write_)) {
-    io_.SetErrno(errno, IoFile::kReport);
+  if (!out_.empty() && !output_.Write(out_.data(), out_.size())) {
+    io_.SetErrno(output_.refusedErrno(), IoFile::kReport);
     return false;
   }
   out_.clear();
@@ -166,15 +147,10 @@ bool RecordWriter::WriteOut() {
 
 bool RecordWriter::Finish() {
   if (rowFormat_ != nullptr) rowFormat_->End(out_);
-  const bool written = WriteOut();
-  if (const int err = owned_.Close(); err != 0 && written) io_.SetErrno(err, IoFile::kReport);
-  fd_ = -1;
-  return IoCheck(io_);
+  return WriteOut() && IoCheck(io_);
 }
 
-void RecordWriter::Abort() {
-  owned_.Reset();
-  fd_ = -1;
-}
+// Rows still waiting in the buffer at a stop are not written.
+void RecordWriter::Abort() {}
 
 }  // namespace vz

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "scan/base/local_time.h"
-#include "scan/base/unique_fd.h"
+#include "scan/base/io_error.h"
 #include "scan/record/record_columns.h"
 #include "scan/record/row_format.h"
 #include "scan/walk/entry_writer.h"
-#include "scan/walk/report_file.h"
+#include "scan/walk/output_file.h"
 
 namespace vz {
 
@@ -23,14 +23,12 @@ class RecordWriter : public EntryWriter {
  public:
   enum class Format { kCsv, kJsonl, kOther };
 
-  RecordWriter(PendingIoError& io, Format format, RecordOptions options, WriteFunction write = {});
+  /// Writes to `output`, which is open.
+  RecordWriter(PendingIoError& io, OutputFile& output, Format format, RecordOptions options);
   /// Rows in a format of a folder above, read with its options; `format`
   /// outlives the writer.
-  RecordWriter(PendingIoError& io, RowFormat& format, WriteFunction write = {});
+  RecordWriter(PendingIoError& io, OutputFile& output, RowFormat& format);
 
-  bool Create(const std::string& name, const std::function<bool()>& askReplace) override;
-  void Adopt(int fd) override;
-  int createErrno() const override { return createErrno_; }
   bool Begin(const std::string& directory) override;
   bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) override;
   bool Finish() override;
@@ -46,16 +44,13 @@ class RecordWriter : public EntryWriter {
   void ReadWholeFile(int fd, std::uint64_t size);
 
   PendingIoError& io_;
+  OutputFile& output_;
   Format format_;
   RecordOptions options_;
-  WriteFunction write_;
   std::vector<std::string> columns_;
   std::vector<Cell> row_;
   IsoTimeFormatter times_;
   std::string out_;
-  int fd_ = -1;     ///< the output, -1 when not open
-  UniqueFd owned_;  ///< fd_ when it was created here; none when adopted
-  int createErrno_ = 0;
   bool rowErrors_ = false;
   RowFormat* rowFormat_ = nullptr;
   std::unique_ptr<std::uint8_t[]> wholeFile_;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "scan/report/font_file.h"
+#include "scan/report/report_file.h"
 #include "scan/sfnt/name_choice.h"
-#include "scan/walk/report_file.h"
 
 namespace vz {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "scan/report/font_file.h"
+#include "scan/report/report_file.h"
 #include "scan/sfnt/be_field.h"
 #include "scan/sfnt/os2_layout.h"
-#include "scan/walk/report_file.h"
 
 namespace vz {
 

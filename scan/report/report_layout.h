@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "scan/report/report_file.h"
 #include "scan/sfnt/column_titles.h"
-#include "scan/walk/report_file.h"
 
 namespace vz {
 

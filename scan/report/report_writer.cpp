@@ -17,14 +17,14 @@ bool ReportWriter::Begin(const std::string& directory) {
 bool ReportWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) {
   AppendNameText(report_, entry.name);
   report_.AppendChar('|');
-  if (opened.IsOpen() && report_.Is(opened.status.st_dev, opened.status.st_ino)) {
+  if (opened.IsOpen() && output_.Is(opened.status.st_dev, opened.status.st_ino)) {
     // The report itself, listed as a font: its size and date as they are
     // now, after the write-outs of this row's first cell.
     ::fstat(opened.fd.get(), &opened.status);
   }
   font_.Adopt(opened);
   const int code = io_.Take();
-  if (report_.refusedErrno() != 0) return false;  // the report's failure, not the font's
+  if (output_.refusedErrno() != 0) return false;  // the report's failure, not the font's
   if (code != 0) {
     report_.AppendText(kOpenErrorText);
     report_.AppendInt(code);
@@ -33,7 +33,7 @@ bool ReportWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
     report_.Flush();
   } else {
     // The report itself must be read as the disk holds it.
-    if (report_.Is(font_.Status().st_dev, font_.Status().st_ino)) font_.DisableWindow();
+    if (output_.Is(font_.Status().st_dev, font_.Status().st_ino)) font_.DisableWindow();
     report_.AppendInt(font_.Status().st_size);
     report_.AppendChar('|');
     AppendDate(&font_.Status().st_mtime);
@@ -57,13 +57,13 @@ void ReportWriter::AppendDate(const std::time_t* date) {
 }
 
 bool ReportWriter::Finish() {
-  report_.Close();
+  report_.Flush();
   return IoCheck(io_);
 }
 
 void ReportWriter::Abort() {
   if (font_.IsOpen()) font_.Close();
-  if (report_.IsOpen()) report_.Close();
+  if (report_.IsOpen()) report_.Flush();  // the report keeps every cell appended so far
 }
 
 }  // namespace vz

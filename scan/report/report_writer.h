@@ -4,8 +4,9 @@
 
 #include "scan/base/local_time.h"
 #include "scan/report/font_file.h"
+#include "scan/report/report_file.h"
 #include "scan/walk/entry_writer.h"
-#include "scan/walk/report_file.h"
+#include "scan/walk/output_file.h"
 
 namespace vz {
 
@@ -15,15 +16,10 @@ namespace vz {
 /// go on past a short table, the pending I/O error checked after the cells.
 class ReportWriter : public EntryWriter {
  public:
-  explicit ReportWriter(PendingIoError& io, WriteFunction write = {})
-      : io_(io), report_(io, std::move(write)), font_(io) {}
+  /// Writes to `output`, open or not (every write to it is then code 103).
+  ReportWriter(PendingIoError& io, OutputFile& output)
+      : io_(io), output_(output), report_(io, output), font_(io) {}
 
-  bool Create(const std::string& name, const std::function<bool()>& askReplace) override {
-    return report_.Create(name, askReplace);
-  }
-  void Adopt(int fd) override { report_.Adopt(fd); }
-  int createErrno() const override { return report_.createErrno(); }
-  int refusedErrno() const override { return report_.refusedErrno(); }
   bool Begin(const std::string& directory) override;
   bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) override;
   bool Finish() override;
@@ -39,6 +35,7 @@ class ReportWriter : public EntryWriter {
   void AppendDate(const std::time_t* date);
 
   PendingIoError& io_;
+  OutputFile& output_;
   ReportFile report_;
   FontFile font_;
   DateFormatter dates_;

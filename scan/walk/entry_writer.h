@@ -5,7 +5,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <string>
 
 #include "scan/walk/entry_open.h"
@@ -14,19 +13,12 @@
 
 namespace vz {
 
-/// What a scan writes: the metrics report or csv/jsonl rows. Failures set the
-/// pending I/O error that the writer shares with the driver.
+/// What a scan writes: the metrics report or csv/jsonl rows, to the output
+/// that the driver opens, lends it and closes. Failures set the pending I/O
+/// error that the writer shares with the driver.
 class EntryWriter {
  public:
   virtual ~EntryWriter() = default;
-
-  /// Creates the output (emptied), or writes to an open descriptor that it
-  /// leaves open. A failure is kept for the first write. An existing output
-  /// is replaced only when `askReplace` says Yes; false when it said No.
-  virtual bool Create(const std::string& name, const std::function<bool()>& askReplace) = 0;
-  virtual void Adopt(int fd) = 0;
-  /// The system's errno of a failed creation, or 0.
-  virtual int createErrno() const = 0;
 
   /// Before the listing: the lines that come first. False stops the scan.
   virtual bool Begin(const std::string& directory) = 0;
@@ -34,13 +26,12 @@ class EntryWriter {
   /// (the writer may take its descriptor) or why it could not be; `date` its
   /// last-write time, null when it has none left. False stops the scan.
   virtual bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) = 0;
-  /// After the last entry: all of the output written and closed. False stops the scan.
+  /// After the last entry: all of the output written out; the driver closes
+  /// it then. False stops the scan.
   virtual bool Finish() = 0;
-  /// At a stop: closes what is open.
+  /// At a stop: writes out what the output must keep and closes what the
+  /// writer opened; the driver closes the output then.
   virtual void Abort() = 0;
-  /// The errno of a refused write-out of the output, or 0; it outweighs any
-  /// failure met after it.
-  virtual int refusedErrno() const { return 0; }
   /// True once a row holds an "Erreur".
   virtual bool rowErrors() const { return false; }
   /// What Entry() reads of a font past its head: the naming and OS/2 tables.

@@ -206,7 +206,7 @@ TEST_F(TableCli, UsageErrorsAndOutputErrors) {
     const char* what;
     std::vector<std::string> args;
     int status;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"tables with the report", {"--tables", "head", "-o", "-", fonts.path()}, 2, "--tables"},
       {"tables, report named",
@@ -245,7 +245,8 @@ TEST_F(TableCli, UsageErrorsAndOutputErrors) {
       {"missing folder",
        {"--format", "csv", "-o", work / "no/r.csv", fonts.path()},
        1,
-       "File not found."},
+       "I/O error 103.\nvezuzada-scan : rapport « " + work / "no/r.csv" +
+           " » non créé : No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/base/io_error.h"
 #include "scan/scan.h"
 #include "scan/scan_seams.h"
 #include "scan/walk/listing.h"

@@ -21,8 +21,9 @@
 #include "scan/report/font_file.h"
 #include "scan/report/naming_cells.h"
 #include "scan/report/os2_cells.h"
+#include "scan/report/report_file.h"
 #include "scan/report/sfnt_directory.h"
-#include "scan/walk/report_file.h"
+#include "scan/walk/output_file.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {
@@ -56,19 +57,21 @@ Row ReadRow(const std::string& path, bool windowed) {
   static vz::FontFile windowedFont(io), directFont(io, ReadInput);
   vz::FontFile& font = windowed ? windowedFont : directFont;
   static std::string* into = nullptr;
-  static vz::ReportFile report(io, [](int, const void* data, std::size_t size) {
+  static vz::OutputFile output([](int, const void* data, std::size_t size) {
     into->append(static_cast<const char*>(data), size);
     return static_cast<ssize_t>(size);
   });
+  static vz::ReportFile report(io, output);
   Row row;
   into = &row.report;
-  report.Adopt(devNull);
+  output.Adopt(devNull);
   font.Open(AT_FDCWD, path.c_str());
   if (!windowed) font.DisableWindow();
   row.offsets = vz::LocateTables(font);
   vz::WriteNamingCells(font, row.offsets.nameOffset, report);
   row.wentOn = vz::WriteOS2Cells(font, row.offsets.os2Offset, report, io);
-  report.Close();
+  report.Flush();
+  output.Close();
   font.Close();
   row.code = io.Take();
   return row;

@@ -31,14 +31,16 @@ std::vector<std::string> ReportCells(const std::string& path) {
   TempDir dir;
   PendingIoError io;
   FontFile font(io);
-  ReportFile report(io);
-  report.Create(dir / "r.txt");
+  OutputFile output;
+  output.Open(dir / "r.txt", {});
+  ReportFile report(io, output);
   font.Open(AT_FDCWD, path.c_str());
   const TableOffsets offsets = LocateTables(font);
   WriteNamingCells(font, offsets.nameOffset, report);
   const bool wentOn = WriteOS2Cells(font, offsets.os2Offset, report, io);
   font.Close();
-  report.Close();
+  report.Flush();
+  output.Close();
   EXPECT_TRUE(wentOn) << path;
   std::vector<std::string> cells(1);
   for (char c : ReadFile(dir / "r.txt")) {

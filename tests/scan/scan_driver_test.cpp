@@ -37,9 +37,9 @@ using namespace vz::test;
 class QuietHost : public ScanHost {
  public:
   bool AskReplace(std::string_view, std::string_view) override { return true; }
-  void SetStatus(std::string_view) override {}
+  void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
   void ShowStop(std::string_view message) override { stops.emplace_back(message); }
-  std::vector<std::string> stops;
+  std::vector<std::string> statuses, stops;
 };
 
 constexpr ScanRequest::Output kOutputs[] = {ScanRequest::Output::kReport, ScanRequest::Output::kCsv,
@@ -323,6 +323,52 @@ TEST(ScanDriver, AnEntryChangedAfterItsOpenAheadIsReadAsItIsAtItsTurn) {
     EXPECT_NE(std::string::npos, rows[0].find(renamed));
     EXPECT_EQ(rows[0], rows[1]);
   }
+}
+
+// An output that cannot be opened stops every format with code 103, its
+// reason naming the output: csv and jsonl at once, the report (as its
+// design has it) at its first I/O check, after the first row or at the end.
+TEST(ScanDriver, AnOutputThatCannotBeOpenedStopsWith103InEveryFormat) {
+  TempDir fonts, out, empty;
+  fonts.Write("a.ttf", SimpleFont());
+  const std::string readOnly = out.Write("ro.txt", "keep");
+  ::chmod(readOnly.c_str(), 0444);
+  const int closed = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ::close(closed);
+  const struct {
+    const char* what;
+    std::string name;  ///< empty: the descriptor `closed` as the output
+    int err;
+  } faults[] = {
+      {"missing folder", out / "missing/r.txt", ENOENT},
+      {"directory", out.path(), EISDIR},
+      {"read-only file", readOnly, EACCES},
+      {"closed descriptor", "", EBADF},
+  };
+  for (const auto& fault : faults) {
+    for (ScanRequest::Output output : kOutputs) {
+      for (const std::string& folder : {fonts.path(), empty.path()}) {
+        SCOPED_TRACE(std::string(fault.what) + ", " + OutputName(output) + ", " + folder);
+        ScanRequest request;
+        request.directory = folder;
+        request.output = output;
+        request.reportName = fault.name;
+        if (fault.name.empty()) request.reportFd = closed;
+        QuietHost host;
+        const ScanResult result = RunScan(request, host);
+        EXPECT_EQ(ScanResult::Outcome::kStopped, result.outcome);
+        EXPECT_EQ(103, result.code);
+        EXPECT_EQ(std::vector<std::string>{"Début de l'exploration."}, host.statuses);
+        EXPECT_EQ(std::vector<std::string>{"I/O error 103."}, host.stops);
+        const bool firstRow = output == ScanRequest::Output::kReport && folder == fonts.path();
+        EXPECT_EQ(firstRow ? "a.ttf" : "", result.entry);
+        EXPECT_EQ("rapport « " + (fault.name.empty() ? "sortie standard" : fault.name) +
+                      " » non créé : " + std::strerror(fault.err),
+                  result.reason);
+      }
+    }
+  }
+  EXPECT_EQ("keep", ReadFile(readOnly));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/report/report_file.h"
 #include "scan/scan_seams.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"

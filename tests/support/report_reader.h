@@ -8,7 +8,8 @@
 
 #include "scan/base/io_error.h"
 #include "scan/report/font_file.h"
-#include "scan/walk/report_file.h"
+#include "scan/report/report_file.h"
+#include "scan/walk/output_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace vz::test {
@@ -18,16 +19,18 @@ struct Reader {
   explicit Reader(const std::string& fontBytes) {
     const std::string path = dir.Write("f.ttf", fontBytes);
     font.Open(AT_FDCWD, path.c_str());
-    report.Create(dir / "r.txt");
+    output.Open(dir / "r.txt", {});
   }
   std::string Report() {
-    report.Close();
+    report.Flush();
+    output.Close();
     return ReadFile(dir / "r.txt");
   }
   TempDir dir;
   PendingIoError io;
   FontFile font{io};
-  ReportFile report{io};
+  OutputFile output;
+  ReportFile report{io, output};
 };
 
 }  // namespace vz::test

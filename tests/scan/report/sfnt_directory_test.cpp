@@ -61,11 +61,13 @@ TEST(FontTables, HostileCountsStopAtTheEndOfTheFile) {
     });
     font.Open(AT_FDCWD, path.c_str());
     font.DisableWindow();
-    ReportFile report(io);
-    report.Create(dir / "r.txt");
+    OutputFile output;
+    output.Open(dir / "r.txt", {});
+    ReportFile report(io, output);
     const TableOffsets t = LocateTables(font);
     WriteNamingCells(font, t.nameOffset, report);
-    report.Close();
+    report.Flush();
+    output.Close();
     EXPECT_LT(reads, 16);
     EXPECT_EQ(100, io.code());
     EXPECT_EQ(bytes == directory ? "Name Table Missing !!!!!||||" : "|ND|ND|ND|",

@@ -594,32 +594,35 @@ std::vector<ReaderCase> ReaderCases() {
       {"Report",
        [] {
          PendingIoError io;
-         return ReportWriter(io).ReadPlan();
+         OutputFile output;
+         return ReportWriter(io, output).ReadPlan();
        },
        [](OpenedEntry& opened, const PreadFunction& pread) {
          PendingIoError io;
          FontFile font(io, pread);
          font.Adopt(opened);
-         ReportFile report(io);
-         const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-         report.Adopt(sink);
+         const UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+         OutputFile output;
+         output.Adopt(sink.get());
+         ReportFile report(io, output);
          const TableOffsets offsets = LocateTables(font);
          WriteNamingCells(font, offsets.nameOffset, report);
          EXPECT_TRUE(WriteOS2Cells(font, offsets.os2Offset, report, io));
-         ::close(sink);
        },
        false},
       {"Csv",
        [] {
          PendingIoError io;
-         return RecordWriter(io, RecordWriter::Format::kCsv, {}).ReadPlan();
+         OutputFile output;
+         return RecordWriter(io, output, RecordWriter::Format::kCsv, {}).ReadPlan();
        },
        [](OpenedEntry& opened, const PreadFunction& pread) { ReadAsTheRecord({}, opened, pread); },
        true},
       {"CsvWithTablesAndCoverage",
        [tables] {
          PendingIoError io;
-         return RecordWriter(io, RecordWriter::Format::kCsv, tables).ReadPlan();
+         OutputFile output;
+         return RecordWriter(io, output, RecordWriter::Format::kCsv, tables).ReadPlan();
        },
        [tables](OpenedEntry& opened, const PreadFunction& pread) {
          ReadAsTheRecord(tables, opened, pread);
