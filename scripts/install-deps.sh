@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git libicu-dev libharfbuzz-dev
+  zlib1g-dev libbrotli-dev python3-brotli
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev

@@ -20,6 +20,7 @@
 #include "scan/record/face_values.h"
 #include "scan/record/name_text.h"
 #include "scan/record/row_text.h"
+#include "scan/record/web_font.h"
 #include "scan/sfnt/fvar_table.h"
 #include "scan/sfnt/os2_layout.h"
 #include "scan/sfnt/sfnt_layouts.h"
@@ -70,12 +71,44 @@ bool IsSfntVersion(const Field32& version) {
   return v == 0x00010000u || v == 0x4F54544Fu /* OTTO */ || v == 0x74727565u /* true */;
 }
 
+/// Whether the fixed start of the table of `slot` is read: OS/2's always,
+/// the others' when --tables asks for them (those read whole aside).
+bool ReadsStart(const RecordOptions& options, std::size_t slot) {
+  if (slot == kOs2Slot) return true;
+  for (const ExtraTable& e : ExtraTables())
+    if (!e.whole && (options.tables & e.bit) != 0 && SlotOfTag(e.tag) == slot) return true;
+  return false;
+}
+
+/// Whether a face reads the table `tag` at all.
+bool ReadsTable(const RecordOptions& options, const char* tag) {
+  const std::size_t slot = SlotOfTag(tag);
+  if (std::strcmp(kReadTags[slot], tag) != 0) return false;
+  switch (slot) {
+    case kNameSlot:
+      return true;
+    case kFvarSlot:
+      return (options.tables & kFvarFields) != 0;
+    case kCmapSlot:
+      return options.ReadsCmap();
+    case kGsubSlot:
+    case kGposSlot:
+      return options.ReadsLayout();
+    default:
+      return ReadsStart(options, slot);
+  }
+}
+
 class FaceReader {
  public:
-  FaceReader(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row)
+  /// `fileError`, when given, is a fault of the whole file that each face's
+  /// row shows first.
+  FaceReader(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
+             const FirstError* fileError = nullptr)
       : reads_(source),
         options_(options),
         row_(row),
+        fileError_(fileError),
         errorColumn_(row.size() - 1),
         coverageColumn_(errorColumn_ - (options.coverage ? kCoverageColumns : 0)) {
     std::size_t column = kIndexColumn + 1;
@@ -104,6 +137,7 @@ class FaceReader {
       if (i != kPathColumn) row_[i].SetNull();
     }
     error_ = {};
+    if (fileError_ != nullptr) error_.Fail(*fileError_);
     matches_ = false;
     cmapMatches_ = false;
     layoutMatches_ = false;
@@ -122,7 +156,6 @@ class FaceReader {
   void ReadVariations(const TableSpan& span, const TableSpan& names);
   void ReadCharacterMap(const TableSpan& span);
   void ReadLayout(const TableSpan& gsub, const TableSpan& gpos);
-  bool Wanted(std::size_t slot) const;
   void PutError() {
     if (error_.set) row_[errorColumn_].SetText(ErrorText(error_.code, error_.detail));
   }
@@ -137,6 +170,7 @@ class FaceReader {
   FileReads reads_;
   const RecordOptions& options_;
   std::vector<Cell>& row_;
+  const FirstError* fileError_;
   std::size_t errorColumn_;
   std::size_t coverageColumn_;
   std::size_t namesColumn_;
@@ -331,17 +365,10 @@ void FaceReader::ReadLayout(const TableSpan& gsub, const TableSpan& gpos) {
   error_.Fail(kept->second.error);
 }
 
-bool FaceReader::Wanted(std::size_t slot) const {
-  if (slot == kOs2Slot) return true;
-  for (const ExtraTable& e : ExtraTables())
-    if (!e.whole && (options_.tables & e.bit) != 0 && SlotOfTag(e.tag) == slot) return true;
-  return false;
-}
-
 void FaceReader::ReadFixedStarts(const TableSpan (&spans)[kSlots]) {
   for (std::size_t slot = kOs2Slot; slot < kSlots; ++slot) {
     starts_[slot].clear();
-    if (!spans[slot].present || !Wanted(slot)) continue;  // fvar and cmap: read whole
+    if (!spans[slot].present || !ReadsStart(options_, slot)) continue;  // fvar and cmap: read whole
     reads_.Fetch(spans[slot].offset, std::min<std::uint64_t>(spans[slot].held, FixedStart(slot)),
                  &starts_[slot], kReadTags[slot], error_);
   }
@@ -422,13 +449,8 @@ bool ReadMembers(FaceReader& face, CollectionHeader header, std::vector<Cell>& r
   return true;
 }
 
-}  // namespace
-
-bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
-               const std::function<bool()>& emit) {
-  FaceReader face(source, options, row);
-  // With --has, a row that no face matching the text fills is not given.
-  const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
+/// The faces of an sfnt font or collection.
+bool ReadSfntFaces(FaceReader& face, std::vector<Cell>& row, const std::function<bool()>& give) {
   CollectionHeader header{};
   bool collection = false;
   if (!Guarded(face, [&] { return collection = face.ReadCollectionHeader(&header), true; }))
@@ -436,6 +458,44 @@ bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cel
   if (collection) return ReadMembers(face, header, row, give);
   Guarded(face, [&] { return face.Read(0, nullptr); });
   return give();
+}
+
+/// The faces of a WOFF or WOFF2 file: those of the font that its tables,
+/// decompressed, make.
+bool ReadWebFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
+                  const std::function<bool()>& emit) {
+  FileReads reads(source);
+  InflatedFont font;
+  try {
+    font = InflateWebFont(reads, [&](const char* tag) { return ReadsTable(options, tag); });
+  } catch (const std::bad_alloc&) {
+    font = {};
+    font.error.Fail(0, "mémoire insuffisante pour lire ce fichier");
+  }
+  MemorySource memory(font.sfnt);
+  FaceReader face(memory, options, row, &font.error);
+  const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
+  if (font.sfnt.empty()) {
+    face.FailRow(0, {});
+    return give();
+  }
+  return ReadSfntFaces(face, row, give);
+}
+
+}  // namespace
+
+bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
+               const std::function<bool()>& emit) {
+  std::uint8_t signature[4] = {};
+  if (source.Size() >= sizeof signature &&
+      source.ReadAt(0, sizeof signature, signature, sizeof signature) == 0 &&
+      IsWebFont(BigEndian32(signature))) {
+    return ReadWebFaces(source, options, row, emit);
+  }
+  FaceReader face(source, options, row);
+  // With --has, a row that no face matching the text fills is not given.
+  const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
+  return ReadSfntFaces(face, row, give);
 }
 
 }  // namespace vz

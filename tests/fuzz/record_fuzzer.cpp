@@ -6,9 +6,10 @@
 // the OS/2 values of a plain font are checked against a decoding of their
 // own, its cmap.characters against an independent walk of its cmap and the
 // cmap reader run on a copy of exactly the table's size (nothing outside it
-// is read). The faces that a needed text keeps are among those rows. Without
-// libFuzzer, main() replays files and folders of inputs and a few hostile
-// headers made here.
+// is read). The faces that a needed text keeps are among those rows. A font
+// or collection whose tables lie in the input gives the same rows once
+// wrapped as WOFF and as WOFF2. Without libFuzzer, main() replays files and
+// folders of inputs and a few hostile headers made here.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +25,12 @@
 #include "scan/record/face_reader.h"
 #include "scan/record/name_text.h"
 #include "scan/record/row_text.h"
+#include "scan/record/web_font.h"
 #include "scan/sfnt/cmap_table.h"
 #include "tests/fuzz/cmap_walk.h"
 #include "tests/fuzz/replay_main.h"
 #include "tests/support/counting_source.h"
+#include "tests/support/web_font_builder.h"
 
 namespace {
 
@@ -213,6 +216,34 @@ void CheckCmap(const std::uint8_t* data, std::size_t size, const vz::Cell& chara
   if (vz::test::WalkCount(table, &walked) && walked != read) Fail("cmap walk", "");
 }
 
+/// Each row that ReadFaces gives for `bytes`, as its csv line; 64 at most.
+std::vector<std::string> CsvRows(std::string_view bytes, const vz::RecordOptions& options) {
+  std::vector<vz::Cell> row(vz::RecordColumns(options).size());
+  vz::MemorySource source(bytes);
+  std::vector<std::string> lines;
+  vz::ReadFaces(source, options, row, [&] {
+    lines.emplace_back();
+    vz::AppendCsvRow(lines.back(), row);
+    return lines.size() < 64;
+  });
+  return lines;
+}
+
+/// A font or collection whose tables all lie in the input, and are few
+/// enough that no bound is met, gives the same rows wrapped as WOFF (a
+/// font) and as WOFF2.
+void CheckWrapped(std::string_view input, const vz::RecordOptions& options,
+                  const std::vector<std::string>& rows) {
+  if (input.size() > (std::size_t{4} << 20)) return;
+  const bool collection = input.substr(0, 4) == "ttcf";
+  std::vector<vz::test::TableBytesOf> tables;
+  if (!collection && !vz::test::SfntTables(input, 0, &tables)) return;
+  const std::string woff2 = vz::test::Woff2Of(input, 1);
+  if (!woff2.empty() && CsvRows(woff2, options) != rows) Fail("WOFF2 rows differ", rows[0]);
+  if (collection) return;
+  if (CsvRows(vz::test::WoffOf(input), options) != rows) Fail("WOFF rows differ", rows[0]);
+}
+
 /// Every table, every naming string, the coverage.
 vz::RecordOptions AllColumns() {
   vz::RecordOptions options;
@@ -259,6 +290,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   if (rows == 0) Fail("no row", "");
   if (source.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (!vz::IsWebFont(size >= 4 ? vz::test::ReadU32(input, 0) : 0)) {
+    CheckWrapped(input, options, CsvRows(input, options));
+  }
 
   // With a needed text, the rows given are faces among those above.
   static const vz::RecordOptions filtered = [] {
