@@ -260,6 +260,13 @@ bool ReadOptions(int argc, char* const argv[], Options& options, std::string* ro
   return true;
 }
 
+/// The patterns of every font file: "*.ttf *.otf ...".
+std::string PatternList() {
+  std::string list;
+  for (const std::string& pattern : FontFilePatterns()) list += (list.empty() ? "" : " ") + pattern;
+  return list;
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char* const argv[], std::string_view defaultOutput) {
@@ -322,13 +329,18 @@ std::string HelpText() {
          "                        du rapport et Chemin, Index, Erreur ;\n"
          "                        html : le catalogue, une page autonome, une entrée par\n"
          "                        fonte dessinée de ses propres contours, ses métriques\n"
-         "                        par-dessus ; tri, filtres, familles\n"
+         "                        par-dessus ; tri, filtres, familles ; les fichiers WOFF\n"
+         "                        et WOFF2 se lisent comme les fontes qu'ils contiennent\n"
          "  -r, --recursive       parcourt aussi les sous-répertoires (les liens vers\n"
          "                        des répertoires ne sont pas suivis) ; la cellule du nom\n"
          "                        tient alors le chemin relatif à RÉPERTOIRE\n"
          "      --include MOTIF   liste les entrées dont le nom correspond au MOTIF\n"
          "                        (* ? [...], casse ASCII ignorée) ; répétable ;\n"
-         "                        par défaut « *.ttf »\n"
+         "                        par défaut « *.ttf » pour report ; pour les autres,\n"
+         "                        tout fichier de fonte :\n"
+         "                        " +
+         PatternList() +
+         "\n"
          "      --tables LISTE    csv, jsonl, html : ajoute les champs des tables de la\n"
          "                        LISTE (" +
          TableNames(",") +

@@ -21,16 +21,19 @@ ScanResult RunScan(const ScanRequest& request, ScanHost& host, const ScanSeams& 
     ReportWriter writer(io, output);
     return ScanDriver(request, host, io, output, writer, seams.openEntry).Run();
   }
+  // The rows read every font file by default; the report, its "*.ttf".
+  ScanRequest rows = request;
+  if (rows.listing.patterns.empty()) rows.listing.patterns = FontFilePatterns();
   if (request.output == ScanRequest::Output::kHtml) {
     HtmlRows format(request.record, request.sample);
     RecordWriter writer(io, output, format);
-    return ScanDriver(request, host, io, output, writer, seams.openEntry).Run();
+    return ScanDriver(rows, host, io, output, writer, seams.openEntry).Run();
   }
   RecordWriter writer(io, output,
                       request.output == ScanRequest::Output::kCsv ? RecordWriter::Format::kCsv
                                                                   : RecordWriter::Format::kJsonl,
                       request.record);
-  return ScanDriver(request, host, io, output, writer, seams.openEntry).Run();
+  return ScanDriver(rows, host, io, output, writer, seams.openEntry).Run();
 }
 
 ScanResult RunScan(const ScanRequest& request, ScanHost& host) {

@@ -50,8 +50,10 @@ struct ScanRequest {
   /// (standard output) instead of `reportName`, and no question is asked.
   /// The descriptor is not closed.
   int reportFd = -1;
-  /// Which entries are listed (patterns, subfolders); by default "*.ttf" of
-  /// the directory itself. A row's file-name cell is the entry's relative path.
+  /// Which entries are listed (patterns, subfolders); by default those of
+  /// the directory itself named "*.ttf" for the report, and every font file
+  /// (FontFilePatterns) for the csv and jsonl rows. A row's file-name cell is
+  /// the entry's relative path.
   ListingOptions listing;
   /// What is written: the metrics report, one csv or jsonl row per font
   /// face, or the catalogue page, an entry per face (`reportName` and

@@ -7,6 +7,14 @@
 
 namespace vz {
 
+/// The patterns of every font file that the csv and jsonl rows read:
+/// TrueType and OpenType fonts and collections, WOFF and WOFF2.
+inline const std::vector<std::string>& FontFilePatterns() {
+  static const std::vector<std::string> patterns = {"*.ttf", "*.otf",  "*.ttc",
+                                                    "*.otc", "*.woff", "*.woff2"};
+  return patterns;
+}
+
 /// What a listing takes in.
 struct ListingOptions {
   /// Glob patterns ("*", "?", "[a-z]", "[!x]", "\\" escapes), ASCII letters
