@@ -1,6 +1,7 @@
 "use strict";
 // Sorting, filtering and grouping of the catalogue's entries. Every entry is
-// in the document from the start; this script only orders and hides them.
+// in the document from the start and stays where it is; this script only
+// orders them (CSS order), hides them and heads their families.
 (function () {
   const main = document.getElementById("faces");
   const entries = Array.from(main.querySelectorAll("article.face"));
@@ -40,17 +41,19 @@
     return numeric ? a - b : collator.compare(a, b);
   }
 
-  // Families, in the order of their first entry.
+  // Families, in the order of their first entry. Each gets a heading with a
+  // button that folds it, and the findings of the audit under it.
   const families = new Map();
-  for (const e of entries) {
+  const familyOf = entries.map((e) => {
     const name = e.dataset.family || "";
     let family = families.get(name);
     if (!family) {
-      family = { name, entries: [], section: null, button: null };
+      family = { name, entries: [], collapsed: false };
       families.set(name, family);
     }
     family.entries.push(e);
-  }
+    return family;
+  });
   let findings = {};
   try {
     findings = JSON.parse($("findings").textContent) || {};
@@ -59,19 +62,18 @@
   }
   let familyNumber = 0;
   for (const family of families.values()) {
-    const section = document.createElement("section");
-    section.className = "family";
+    const head = document.createElement("div");
+    head.className = "family-head";
     const heading = document.createElement("h2");
     const button = document.createElement("button");
     button.type = "button";
+    button.id = "fam" + familyNumber++;
     button.setAttribute("aria-expanded", "true");
-    const facesId = "fam" + familyNumber++;
-    button.setAttribute("aria-controls", facesId);
     button.textContent = family.name || "(sans nom)";
     const count = document.createElement("span");
     count.className = "count";
     heading.append(button, " ", count);
-    section.append(heading);
+    head.append(heading);
     const list = findings[family.name];
     if (Array.isArray(list) && list.length > 0) {
       const ul = document.createElement("ul");
@@ -82,20 +84,18 @@
         li.textContent = [f.level, f.check, f.text].filter(Boolean).join(" ");
         ul.append(li);
       }
-      section.append(ul);
+      head.append(ul);
     }
-    const faces = document.createElement("div");
-    faces.className = "faces";
-    faces.id = facesId;
-    section.append(faces);
-    button.addEventListener("click", () => setCollapsed(family, !section.classList.contains("collapsed")));
-    family.section = section;
+    button.addEventListener("click", () => {
+      setCollapsed(family, !family.collapsed);
+      render();
+    });
+    family.head = head;
     family.button = button;
-    family.faces = faces;
     family.count = count;
   }
   function setCollapsed(family, collapsed) {
-    family.section.classList.toggle("collapsed", collapsed);
+    family.collapsed = collapsed;
     family.button.setAttribute("aria-expanded", String(!collapsed));
   }
 
@@ -196,42 +196,55 @@
     return true;
   }
 
+  // Changes an element only where it changes, so that the page restyles
+  // only what moved or showed.
+  function place(element, position, hidden) {
+    const text = String(position);
+    if (element.style.order !== text) element.style.order = text;
+    if (element.hidden !== hidden) element.hidden = hidden;
+  }
+
+  // Orders the entries with CSS (they stay where they are in the document,
+  // so that a page of thousands of faces is not built again), hides those
+  // filtered out or folded away, and puts the family headings in order.
   function render() {
     const ranks = order();
     let shown = 0;
     const visible = new Map();
+    const matched = entries.map((_, i) => matches(i));
     for (const i of ranks) {
-      const e = entries[i];
-      const ok = matches(i);
-      e.hidden = !ok;
-      if (ok) {
+      if (matched[i]) {
         ++shown;
-        const name = e.dataset.family || "";
-        visible.set(name, (visible.get(name) || 0) + 1);
+        visible.set(familyOf[i], (visible.get(familyOf[i]) || 0) + 1);
       }
     }
-    const fragment = document.createDocumentFragment();
     main.classList.toggle("flat", !state.grouped);
+    let position = 0;
+    const headsInOrder = [];
     if (state.grouped) {
+      // A family comes where its first entry comes; its entries follow it.
       const placed = new Set();
+      const sequence = [];
       for (const i of ranks) {
-        const family = families.get(entries[i].dataset.family || "");
-        if (!placed.has(family)) {
-          placed.add(family);
-          fragment.append(family.section);
-        }
-        family.faces.append(entries[i]);
+        const family = familyOf[i];
+        if (placed.has(family)) continue;
+        placed.add(family);
+        sequence.push(family);
       }
-      for (const family of families.values()) {
-        const n = visible.get(family.name) || 0;
-        family.section.hidden = n === 0;
+      const byFamily = new Map(sequence.map((f) => [f, []]));
+      for (const i of ranks) byFamily.get(familyOf[i]).push(i);
+      for (const family of sequence) {
+        place(family.head, position++, !visible.get(family));
+        headsInOrder.push(family.head);
+        for (const i of byFamily.get(family)) place(entries[i], position++, !matched[i] || family.collapsed);
+        const n = visible.get(family) || 0;
         family.count.textContent = n === family.entries.length ? String(n) : n + " / " + family.entries.length;
       }
-      main.replaceChildren(fragment);
     } else {
-      for (const i of ranks) fragment.append(entries[i]);
-      main.replaceChildren(fragment);
+      for (const i of ranks) place(entries[i], position++, !matched[i]);
     }
+    // The headings, few, are kept in the document in the order shown, for the keyboard.
+    for (const head of headsInOrder) main.append(head);
     $("shown").textContent =
       shown === entries.length
         ? entries.length + (entries.length === 1 ? " face" : " faces") + ", " + families.size + (families.size === 1 ? " famille" : " familles")
@@ -273,8 +286,14 @@
     state.grouped = $("group").checked;
     update();
   });
-  $("collapse").addEventListener("click", () => families.forEach((f) => setCollapsed(f, true)));
-  $("expand").addEventListener("click", () => families.forEach((f) => setCollapsed(f, false)));
+  $("collapse").addEventListener("click", () => {
+    families.forEach((f) => setCollapsed(f, true));
+    render();
+  });
+  $("expand").addEventListener("click", () => {
+    families.forEach((f) => setCollapsed(f, false));
+    render();
+  });
   $("size").addEventListener("input", () => document.documentElement.style.setProperty("--em", $("size").value + "px"));
   $("metrics").addEventListener("change", () => main.classList.toggle("nometrics", !$("metrics").checked));
   $("controls").addEventListener("submit", (event) => event.preventDefault());
@@ -292,7 +311,10 @@
     render();
   });
   // Printing shows every family open.
-  window.addEventListener("beforeprint", () => families.forEach((f) => setCollapsed(f, false)));
+  window.addEventListener("beforeprint", () => {
+    families.forEach((f) => setCollapsed(f, false));
+    render();
+  });
 
   readHash();
   showState();

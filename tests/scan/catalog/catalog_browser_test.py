@@ -38,8 +38,11 @@ def scan(binary, folder, fmt, out):
         sys.exit(f"{fmt}: exit {result.returncode}: {result.stderr}")
 
 
-# The entries as the page shows them, in document order.
-ENTRIES_JS = """Array.from(document.querySelectorAll('article.face')).map(e => ({
+# The entries as the page shows them: in their CSS order (sorting leaves
+# them where they are in the document).
+ENTRIES_JS = """Array.from(document.querySelectorAll('article.face'))
+  .sort((a, b) => Number(getComputedStyle(a).order) - Number(getComputedStyle(b).order))
+  .map(e => ({
   path: e.dataset.path, index: e.dataset.index, hidden: e.hidden || !!e.closest('[hidden]'),
   weight: (e.querySelector('dd[data-k="weight"]') || {}).textContent || '',
   family: e.dataset.family,
@@ -160,13 +163,21 @@ def main():
             page.evaluate("new Promise(r => setTimeout(r, 100))")
             check(all(not e["hidden"] for e in page.evaluate(ENTRIES_JS)), "Escape clears")
 
-            # A family folds away and back.
-            fold = "document.querySelector('section.family h2 button')"
+            # A family folds away and back, from the keyboard.
+            fold = "document.querySelector('.family-head h2 button')"
+            folded = ("Array.from(document.querySelectorAll('article.face')).filter(e =>"
+                      " e.dataset.family === " + fold + ".textContent)"
+                      ".map(e => getComputedStyle(e).display)")
+            page.evaluate(fold + ".focus()")
+            page.call("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter",
+                      windowsVirtualKeyCode=13, text="\r")
+            page.call("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter",
+                      windowsVirtualKeyCode=13)
+            displays = page.evaluate(folded)
+            check(page.evaluate(fold + ".getAttribute('aria-expanded')") == "false" and displays
+                  and set(displays) == {"none"}, f"Enter folds a family: {displays}")
             page.evaluate(fold + ".click()")
-            check(page.evaluate(fold + ".getAttribute('aria-expanded')") == "false" and
-                  page.evaluate("getComputedStyle(document.querySelector('section.family .faces'))"
-                                ".display") == "none", "a family collapses")
-            page.evaluate(fold + ".click()")
+            check("none" not in page.evaluate(folded), "a click unfolds it")
 
             # Print: no controls, the families open, entries whole.
             page.call("Emulation.setEmulatedMedia", media="print")
