@@ -21,10 +21,12 @@
 namespace vz {
 namespace {
 
-/// Letters shown from one language: per case, or in all for a script without case.
-constexpr std::size_t kMostLetters = 40;
+/// Letters shown from one language: in a script without case, and, each
+/// after its capital, in a script with case.
+constexpr std::size_t kMostLetters = 20;
+constexpr std::size_t kMostPairs = 13;
 /// Combining marks shown, each on a consonant.
-constexpr std::size_t kMostMarks = 20;
+constexpr std::size_t kMostMarks = 8;
 /// Letters in a word, for a script without case.
 constexpr std::size_t kWordLetters = 5;
 
@@ -267,24 +269,27 @@ void AppendCluster(std::string& out, const Cluster& cluster) {
 /// The line of letters and marks, all mapped by the face.
 std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<char32_t>& marks,
                       const std::vector<CodeRange>& mapped) {
-  // A script with case: the capitals the face maps, then the small letters.
+  // A script with case: each letter after its capital when the face maps it.
   bool cased = false;
-  std::string capitals, smalls;
+  std::string pairs;
   std::vector<UChar32> shown;
   for (std::size_t i = 0; i < letters.size() && i < kMostLetters; ++i) {
     const Cluster& letter = letters[i];
-    AppendCluster(smalls, letter);
-    if (letter.size() != 1) continue;
-    const UChar32 upper = u_toupper(static_cast<UChar32>(letter[0]));
-    if (upper == static_cast<UChar32>(letter[0])) continue;
-    cased = true;
-    if (Maps(mapped, static_cast<std::uint32_t>(upper)) &&
-        std::find(shown.begin(), shown.end(), upper) == shown.end()) {
-      shown.push_back(upper);
-      AppendUtf8(capitals, static_cast<char32_t>(upper));
+    if (cased && i >= kMostPairs) break;
+    if (letter.size() == 1) {
+      const UChar32 upper = u_toupper(static_cast<UChar32>(letter[0]));
+      if (upper != static_cast<UChar32>(letter[0])) {
+        cased = true;
+        if (Maps(mapped, static_cast<std::uint32_t>(upper)) &&
+            std::find(shown.begin(), shown.end(), upper) == shown.end()) {
+          shown.push_back(upper);
+          AppendUtf8(pairs, static_cast<char32_t>(upper));
+        }
+      }
     }
+    AppendCluster(pairs, letter);
   }
-  if (cased) return capitals.empty() ? smalls : capitals + ' ' + smalls;
+  if (cased) return pairs;
 
   // Otherwise words of a few letters, so that joining scripts show their forms.
   std::string line;
@@ -317,11 +322,17 @@ std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<cha
     if (base != nullptr) break;
   }
   if (base == nullptr) base = &letters.front();
-  for (std::size_t i = 0; i < marks.size() && i < kMostMarks; ++i) {
+  // A virama first, so that a conjunct shows.
+  std::vector<char32_t> order = marks;
+  std::stable_partition(order.begin(), order.end(), [](char32_t m) {
+    return u_getIntPropertyValue(static_cast<UChar32>(m), UCHAR_INDIC_SYLLABIC_CATEGORY) ==
+           U_INSC_VIRAMA;
+  });
+  for (std::size_t i = 0; i < order.size() && i < kMostMarks; ++i) {
     line += ' ';
     AppendCluster(line, *base);
-    AppendUtf8(line, marks[i]);
-    if (next != nullptr && u_getIntPropertyValue(static_cast<UChar32>(marks[i]),
+    AppendUtf8(line, order[i]);
+    if (next != nullptr && u_getIntPropertyValue(static_cast<UChar32>(order[i]),
                                                  UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_VIRAMA) {
       AppendCluster(line, *next);
     }

@@ -27,9 +27,10 @@ struct SampleLine {
 /// one with the most characters. Where none is whole, the likely language's
 /// letters that the face maps are used, and failing those the face's own
 /// letters of the script. The line never holds a character the face does
-/// not map: in the language's alphabetical order, the capitals, then the
-/// small letters, for a script with case; otherwise the letters in words of
-/// five, then each combining mark on a consonant.
+/// not map: the letters in the language's alphabetical order, for a script
+/// with case the first 13 each after its capital ("AaBbCc"), otherwise the
+/// first 20 in words of five, then up to 8 combining marks each on a
+/// consonant, a virama first (joining the consonant to the next).
 std::optional<SampleLine> ExemplarSample(const std::vector<CodeRange>& mapped);
 
 /// Whether `mapped` maps at least one character of `utf8` other than white
