@@ -23,10 +23,10 @@ namespace {
 
 /// Letters shown from one language: in a script without case, and, each
 /// after its capital, in a script with case.
-constexpr std::size_t kMostLetters = 20;
-constexpr std::size_t kMostPairs = 13;
+constexpr std::size_t kMostLetters = 15;
+constexpr std::size_t kMostPairs = 10;
 /// Combining marks shown, each on a consonant.
-constexpr std::size_t kMostMarks = 8;
+constexpr std::size_t kMostMarks = 6;
 /// Letters in a word, for a script without case.
 constexpr std::size_t kWordLetters = 5;
 
@@ -322,12 +322,16 @@ std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<cha
     if (base != nullptr) break;
   }
   if (base == nullptr) base = &letters.front();
-  // A virama first, so that a conjunct shows.
+  // A virama first, so that a conjunct shows, then the vowel signs, some of
+  // which are drawn before their consonant.
   std::vector<char32_t> order = marks;
-  std::stable_partition(order.begin(), order.end(), [](char32_t m) {
-    return u_getIntPropertyValue(static_cast<UChar32>(m), UCHAR_INDIC_SYLLABIC_CATEGORY) ==
-           U_INSC_VIRAMA;
-  });
+  const auto rank = [](char32_t m) {
+    const int category =
+        u_getIntPropertyValue(static_cast<UChar32>(m), UCHAR_INDIC_SYLLABIC_CATEGORY);
+    return category == U_INSC_VIRAMA ? 0 : category == U_INSC_VOWEL_DEPENDENT ? 1 : 2;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](char32_t a, char32_t b) { return rank(a) < rank(b); });
   for (std::size_t i = 0; i < order.size() && i < kMostMarks; ++i) {
     line += ' ';
     AppendCluster(line, *base);

@@ -28,9 +28,10 @@ struct SampleLine {
 /// letters that the face maps are used, and failing those the face's own
 /// letters of the script. The line never holds a character the face does
 /// not map: the letters in the language's alphabetical order, for a script
-/// with case the first 13 each after its capital ("AaBbCc"), otherwise the
-/// first 20 in words of five, then up to 8 combining marks each on a
-/// consonant, a virama first (joining the consonant to the next).
+/// with case the first 10 each after its capital ("AaBbCc"), otherwise the
+/// first 15 in words of five, then up to 6 combining marks each on a
+/// consonant, a virama first (joining the consonant to the next), then the
+/// vowel signs.
 std::optional<SampleLine> ExemplarSample(const std::vector<CodeRange>& mapped);
 
 /// Whether `mapped` maps at least one character of `utf8` other than white

@@ -13,7 +13,8 @@ long Round(float v) {
   // A hostile outline may hold anything; far points are clamped, not undefined.
   if (!(v > -1e9f)) return -1000000000;
   if (!(v < 1e9f)) return 1000000000;
-  return std::lround(v);
+  const double d = v;
+  return static_cast<long>(d < 0 ? d - 0.5 : d + 0.5);  // half away from zero, as lround
 }
 
 SvgPath& PathOf(void* data) { return *static_cast<SvgPath*>(data); }

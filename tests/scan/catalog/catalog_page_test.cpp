@@ -103,7 +103,7 @@ TEST_F(CatalogPageTest, SampleIsTheOneAskedForElseTheFacesOwnElseLetters) {
   unmapped.sampleText = "\xEE\x80\x80";  // U+E000: DejaVu does not map it
   CatalogPage page;
   const std::string html = Page(page, {{own, {dejavu_, 0, {}}}, {unmapped, {dejavu_, 0, {}}}});
-  EXPECT_EQ((std::vector<std::string>{"Vezuzada", "AaBbCcDdEeFfGgHhIiJjKkLlMm"}),
+  EXPECT_EQ((std::vector<std::string>{"Vezuzada", "AaBbCcDdEeFfGgHhIiJj"}),
             test::Between(html, "role=\"img\" aria-label=\"", "\""));
 
   CatalogPage asked("Zz \xEE\x80\x80");
