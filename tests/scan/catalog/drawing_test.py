@@ -27,7 +27,9 @@ SKIP = 77
 EM = 64  # pixels per em in both renderings
 # The most that the two renderings may differ: the mean difference of their
 # grey levels, and the share of pixels that differ by more than half the scale.
-MOST_MEAN = 0.03
+# Antialiasing alone gives up to about 3 % on the bars of the variable font,
+# whose Regular instance drawn for its Bold gives 9 %.
+MOST_MEAN = 0.04
 MOST_STRONG = 0.02
 
 # (what, path in the folder, member, instance's weight or None)
