@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/base/local_time.h"
 #include "scan/base/io_error.h"
+#include "scan/base/local_time.h"
 #include "scan/record/record_columns.h"
 #include "scan/record/row_format.h"
 #include "scan/walk/entry_writer.h"
