@@ -29,11 +29,9 @@ int main(int argc, char** argv) {
     case vz::Options::Action::kScan:
       break;
   }
-  vz::TerminalHost host(
-      {std::cin, std::cerr, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1}, options.output,
-      options.assumeYes);
-  vz::ScanRequest request = options.request;
-  if (!vz::ResolveDirectory(options.directory, &request.directory, host)) return vz::kExitUsage;
-  vz::RouteOutput(options.output, &request);
-  return vz::ExitStatus(vz::RunScan(request, host), host);
+  // A list read from standard input leaves no terminal there for the question.
+  const bool askable = isatty(STDIN_FILENO) == 1 && options.filesFrom != "-";
+  vz::TerminalHost host({std::cin, std::cerr, askable, isatty(STDERR_FILENO) == 1}, options.output,
+                        options.assumeYes, options.quiet);
+  return vz::RunCommand(options, std::cin, host);
 }

@@ -176,6 +176,21 @@ constexpr OptionRule kRules[] = {
     {"lang", 0, true, Formats::kRows, AddLanguage},
     {"feature", 0, true, Formats::kRows, AddFeature},
     {"sample", 0, true, Formats::kPage, SetSample},
+    {"files-from", 0, true, Formats::kRows,
+     [](const char* value, Options& o) {
+       o.filesFrom = value;
+       return std::string();
+     }},
+    {"null", '0', false, Formats::kRows,
+     [](const char*, Options& o) {
+       o.nulSeparated = true;
+       return std::string();
+     }},
+    {"quiet", 'q', false, Formats::kAll,
+     [](const char*, Options& o) {
+       o.quiet = true;
+       return std::string();
+     }},
 };
 
 /// getopt's value for a rule: its letter, else a number past every byte.
@@ -274,17 +289,28 @@ Options ParseOptions(int argc, char* const argv[], std::string_view defaultOutpu
   options.output = defaultOutput;
   std::string rowsOnly, pageOnly;
   if (!ReadOptions(argc, argv, options, &rowsOnly, &pageOnly)) return options;
-  if (argc - optind != 1) {
+  const bool report = options.request.output == ScanRequest::Output::kReport;
+  if (report && argc - optind != 1) {
     return UsageError(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
   }
-  if (!rowsOnly.empty() && options.request.output == ScanRequest::Output::kReport) {
+  if (!rowsOnly.empty() && report) {
     return UsageError(rowsOnly + " demande --format csv, jsonl ou html.");
+  }
+  if (argc == optind && options.filesFrom.empty()) {
+    return UsageError("CHEMIN manque : un fichier, un répertoire ou --files-from LISTE.");
+  }
+  if (options.nulSeparated && options.filesFrom.empty()) {
+    return UsageError("-0 demande --files-from.");
   }
   if (!pageOnly.empty() && options.request.output != ScanRequest::Output::kHtml) {
     return UsageError(pageOnly + " demande --format html.");
   }
   if (options.request.record.names.all) options.request.record.names.ids.clear();
-  options.directory = argv[optind];
+  if (report) {
+    options.directory = argv[optind];
+  } else {
+    options.paths.assign(argv + optind, argv + argc);
+  }
   return options;
 }
 
@@ -308,7 +334,9 @@ std::string UsageText() {
          "                      [--include MOTIF]... [--tables LISTE] [--names LISTE]\n"
          "                      [--coverage] [--has TEXTE]... [--lang LANGUE]...\n"
          "                      [--feature ÉTIQUETTE]... [--sample TEXTE]\n"
-         "                      [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n";
+         "                      [-q|--quiet] [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n"
+         "       vezuzada-scan --format csv|jsonl|html [OPTION]... [--files-from LISTE [-0]]\n"
+         "                      [CHEMIN]...\n";
 }
 
 std::string HelpText() {
@@ -318,6 +346,11 @@ std::string HelpText() {
          "une ligne par fichier, des cellules terminées par « | ». Chaque « | », retour\n"
          "chariot ou saut de ligne d'un nom de fichier, d'une chaîne de la fonte ou de\n"
          "l'identifiant du fabricant y est écrit « \\ ».\n"
+         "\n"
+         "En csv, jsonl et html, les CHEMINs sont des fichiers et des répertoires mêlés :\n"
+         "un fichier nommé est lu quel que soit son nom, un chemin qui ne mène nulle\n"
+         "part a sa ligne avec l'Erreur ; une ligne finale sur la sortie d'erreur compte\n"
+         "les fontes écrites, les fichiers lus et les lignes avec une Erreur.\n"
          "\n"
          "  -o, --output RAPPORT  le fichier du rapport (par défaut ~/RUZOdovav.txt) ;\n"
          "                        « - » écrit le rapport sur la sortie standard\n"
@@ -375,6 +408,12 @@ std::string HelpText() {
          "      --feature ÉTIQUETTE  csv, jsonl, html : seules les fontes dont GSUB ou\n"
          "                        GPOS a la fonctionnalité (smcp, onum, tnum, liga) ont\n"
          "                        une ligne ; répétable\n"
+         "      --files-from LISTE  csv, jsonl, html : lit aussi les chemins de LISTE\n"
+         "                        (« - » : l'entrée standard), un par ligne\n"
+         "  -0, --null            avec --files-from : chemins séparés par des octets NUL\n"
+         "                        (find ... -print0)\n"
+         "  -q, --quiet           ni textes d'état, ni progression, ni ligne finale ;\n"
+         "                        les erreurs restent\n"
          "      --sample TEXTE    html : le texte dessiné dans chaque fonte ; par défaut\n"
          "                        sa chaîne d'exemple (nom 19), sinon des lettres d'une\n"
          "                        langue qu'elle couvre\n"
@@ -382,7 +421,10 @@ std::string HelpText() {
          "  -V, --version         affiche la version\n"
          "\n"
          "Exemples :\n"
-         "  vezuzada-scan --format csv -r --has 'Tiếng Việt' -o - ~/.local/share/fonts\n"
+         "  vezuzada-scan --format csv -r --has 'Tiếng Việt' -o - /usr/share/fonts\n"
+         "  vezuzada-scan --format csv -o - a.ttf b.woff2 /usr/share/fonts/truetype\n"
+         "  find /usr/share/fonts -name '*.otf' -print0 |\n"
+         "      vezuzada-scan --format jsonl --files-from - -0 -q -o -\n"
          "  vezuzada-scan --format csv -r --lang vi --feature smcp -o - /usr/share/fonts\n"
          "  vezuzada-scan --format jsonl --coverage -o - /usr/share/fonts/truetype/dejavu\n"
          "  vezuzada-scan --format csv --names designer,designerURL,license -o - .\n"

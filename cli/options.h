@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/scan_request.h"
 
@@ -22,8 +23,16 @@ struct Options {
   /// kUsageError: what is wrong, in French ("RÉPERTOIRE manque."); it may
   /// hold the user's bytes (an unknown option as typed).
   std::string problem;
-  /// kScan: the directory as given, not yet resolved.
+  /// kScan, report: the directory as given, not yet resolved.
   std::string directory;
+  /// kScan, csv, jsonl and html: the files and folders given, in their order.
+  std::vector<std::string> paths;
+  /// kScan: a list of more paths to read ("-": standard input), one a line
+  /// or, with `nulSeparated`, separated by NUL bytes; empty for none.
+  std::string filesFrom;
+  bool nulSeparated = false;
+  /// kScan: no status texts, no progress line, no closing line; errors still.
+  bool quiet = false;
   /// kScan: the output's name, "-" for standard output.
   std::string output;
   /// kScan: an existing output is replaced without the question.

@@ -10,6 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "scan/scan.h"
 
 namespace vz {
 
@@ -39,6 +43,42 @@ bool ResolveDirectory(const std::string& given, std::string* text, TerminalHost&
   return true;
 }
 
+bool ReadPathList(const std::string& from, bool nul, std::istream& standardInput,
+                  std::vector<std::string>* paths, TerminalHost& host) {
+  std::ifstream file;
+  if (from != "-") {
+    file.open(from, std::ios::binary);
+    if (!file) {
+      const int err = errno;
+      host.Message("liste « " + Printable(from) + " » : " + std::strerror(err));
+      return false;
+    }
+  }
+  std::istream& in = from == "-" ? standardInput : file;
+  const char separator = nul ? '\0' : '\n';
+  for (std::string path; std::getline(in, path, separator);) {
+    if (!path.empty()) paths->push_back(std::move(path));
+  }
+  if (in.bad()) {
+    host.Message("liste « " + Printable(from) + " » illisible.");
+    return false;
+  }
+  return true;
+}
+
+std::string PathsText(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) {
+    if (!text.empty()) text += ", ";
+    char resolved[PATH_MAX];
+    struct stat st;
+    const bool folder = ::realpath(path.c_str(), resolved) != nullptr &&
+                        ::stat(resolved, &st) == 0 && S_ISDIR(st.st_mode);
+    text += folder ? resolved : path;
+  }
+  return text;
+}
+
 void RouteOutput(const std::string& output, ScanRequest* request) {
   if (output == "-") {
     std::signal(SIGPIPE, SIG_DFL);
@@ -62,6 +102,27 @@ int ExitStatus(const ScanResult& result, TerminalHost& host) {
       break;
   }
   return result.rowErrors ? kExitRowErrors : kExitOk;
+}
+
+int RunCommand(const Options& options, std::istream& standardInput, TerminalHost& host) {
+  ScanRequest request = options.request;
+  if (request.output == ScanRequest::Output::kReport) {
+    if (!ResolveDirectory(options.directory, &request.directory, host)) return kExitUsage;
+  } else {
+    request.paths = options.paths;
+    if (!options.filesFrom.empty() && !ReadPathList(options.filesFrom, options.nulSeparated,
+                                                    standardInput, &request.paths, host)) {
+      return kExitUsage;
+    }
+    request.directory = PathsText(request.paths);
+  }
+  RouteOutput(options.output, &request);
+  const ScanResult result = RunScan(request, host);
+  if (result.outcome == ScanResult::Outcome::kFinished &&
+      request.output != ScanRequest::Output::kReport) {
+    host.Summary(result);
+  }
+  return ExitStatus(result, host);
 }
 
 }  // namespace vz

@@ -24,8 +24,8 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-TerminalHost::TerminalHost(Terminal terminal, std::string output, bool assumeYes)
-    : terminal_(terminal), output_(std::move(output)), assumeYes_(assumeYes) {}
+TerminalHost::TerminalHost(Terminal terminal, std::string output, bool assumeYes, bool quiet)
+    : terminal_(terminal), output_(std::move(output)), assumeYes_(assumeYes), quiet_(quiet) {}
 
 bool TerminalHost::AskReplace(std::string_view caption, std::string_view text) {
   if (assumeYes_) return true;
@@ -52,6 +52,7 @@ bool TerminalHost::AskReplace(std::string_view caption, std::string_view text) {
 }
 
 void TerminalHost::SetStatus(std::string_view text) {
+  if (quiet_) return;
   ClearProgress();
   terminal_.err << text << '\n' << std::flush;
 }
@@ -62,7 +63,7 @@ void TerminalHost::ShowStop(std::string_view message) {
 }
 
 void TerminalHost::Progress(std::size_t done, std::size_t total) {
-  if (!terminal_.errIsTerminal) return;
+  if (!terminal_.errIsTerminal || quiet_) return;
   terminal_.err << '\r' << done << " / " << total << " fichiers" << std::flush;
   progressShown_ = true;
 }
@@ -79,6 +80,24 @@ void TerminalHost::ExplainStop(const ScanResult& result) {
   line += result.reason.empty() && result.entry.empty() ? "arrêt à la fermeture du rapport"
                                                         : Printable(result.reason);
   Message(line);
+}
+
+namespace {
+
+/// "1 fonte écrite", "12 fontes écrites": a count and its words.
+std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n < 2 ? one : many);
+}
+
+}  // namespace
+
+void TerminalHost::Summary(const ScanResult& result) {
+  if (quiet_) return;
+  ClearProgress();
+  terminal_.err << Counted(result.rows, "fonte écrite", "fontes écrites") << ", "
+                << Counted(result.filesRead, "fichier lu", "fichiers lus") << ", "
+                << Counted(result.errorRows, "ligne", "lignes") << " avec une Erreur.\n"
+                << std::flush;
 }
 
 void TerminalHost::ClearProgress() {

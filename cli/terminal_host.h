@@ -29,8 +29,9 @@ struct Terminal {
 class TerminalHost : public ScanHost {
  public:
   /// `output` is the output's name as the user gave it; `assumeYes`
-  /// answers the question before it is replaced.
-  TerminalHost(Terminal terminal, std::string output, bool assumeYes);
+  /// answers the question before it is replaced; `quiet` leaves out the
+  /// status texts, the progress line and the closing line.
+  TerminalHost(Terminal terminal, std::string output, bool assumeYes, bool quiet = false);
 
   bool AskReplace(std::string_view caption, std::string_view text) override;
   void SetStatus(std::string_view text) override;
@@ -44,12 +45,17 @@ class TerminalHost : public ScanHost {
   /// system's reason.
   void ExplainStop(const ScanResult& result);
 
+  /// The closing line of a scan of rows: "12 fontes écrites, 10 fichiers
+  /// lus, 2 lignes avec une Erreur."
+  void Summary(const ScanResult& result);
+
  private:
   void ClearProgress();
 
   Terminal terminal_;
   std::string output_;
   bool assumeYes_;
+  bool quiet_;
   bool progressShown_ = false;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scan/scan_driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,28 +51,71 @@ ScanResult ScanDriver::Run() {
     return Stop({});
   }
   if (!writer_.Begin(request_.directory)) return Stop({});
-  if (listing_.Open(request_.directory, request_.listing) != 0) {
-    io_.SetErrno(listing_.failedErrno(), IoFile::kDirectory);
-    return Stop(request_.directory);
-  }
-  const std::vector<ListedEntry>& entries = listing_.entries();
-  {
-    ReadAhead ahead(
-        entries.size(), [this](std::size_t i) { return OpenAhead(i); }, writer_.ReadPlan());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
-      if (!Row(i, ahead)) return Stop(entries[i].name);
+  std::string stopped;
+  if (request_.paths.empty()) {
+    if (listing_.Open(request_.directory, request_.listing) != 0) {
+      io_.SetErrno(listing_.failedErrno(), IoFile::kDirectory);
+      return Stop(request_.directory);
     }
+    if (!WalkListing(&stopped)) return Stop(std::move(stopped));
   }
-  if (!entries.empty()) host_.Progress(entries.size(), entries.size());
+  for (const std::string& path : request_.paths) {
+    if (!WalkPath(path, &stopped)) return Stop(std::move(stopped));
+  }
   listing_.Release();
   if (!writer_.Finish()) return Stop({});
   if (const int err = output_.Close(); err != 0) io_.SetErrno(err, IoFile::kReport);
   if (!IoCheck(io_)) return Stop({});
   host_.SetStatus(kStatusEnd);
   ScanResult result;
-  result.rowErrors = writer_.rowErrors();
+  const EntryWriter::RowCount count = writer_.rowCount();
+  result.rowErrors = count.errors > 0;
+  result.rows = count.rows;
+  result.errorRows = count.errors;
+  result.filesRead = filesRead_;
   return result;
+}
+
+bool ScanDriver::WalkListing(std::string* stopped) {
+  const std::vector<ListedEntry>& entries = listing_.entries();
+  {
+    ReadAhead ahead(
+        entries.size(), [this](std::size_t i) { return OpenAhead(i); }, writer_.ReadPlan());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i % kProgressEvery == 0) host_.Progress(i, entries.size());
+      if (!Row(i, ahead)) {
+        *stopped = entries[i].name;
+        return false;
+      }
+    }
+  }
+  if (!entries.empty()) host_.Progress(entries.size(), entries.size());
+  return true;
+}
+
+bool ScanDriver::WalkPath(const std::string& path, std::string* stopped) {
+  ListedEntry entry{path};
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (listing_.Open(path, request_.listing) == 0) return WalkListing(stopped);
+    entry.failedErrno = listing_.failedErrno();
+    entry.error = IoCodeFromErrno(entry.failedErrno);  // its row says it cannot be listed
+  }
+  // A file, read whatever its name, or a path that leads nowhere: one entry.
+  OpenedEntry opened = entry.error != 0 ? OpenedEntry::Failed(entry.failedErrno)
+                                        : opener_.Open(AT_FDCWD, path.c_str(), EntryKind::kUnknown);
+  std::time_t date = 0;
+  bool dated = false;
+  if (opened.IsOpen()) {
+    date = opened.status.st_mtime;
+    dated = true;
+    ++filesRead_;
+  } else {
+    dated = EntryDate(AT_FDCWD, path.c_str(), &date);
+  }
+  if (writer_.Entry(entry, opened, dated ? &date : nullptr)) return true;
+  *stopped = path;
+  return false;
 }
 
 bool ScanDriver::Row(std::size_t i, ReadAhead& ahead) {
@@ -93,6 +137,7 @@ bool ScanDriver::Row(std::size_t i, ReadAhead& ahead) {
   if (opened.IsOpen()) {
     date = opened.status.st_mtime;
     dated = true;
+    ++filesRead_;
   } else if (folder >= 0) {
     dated = EntryDate(folder, leaf.c_str(), &date);  // an entry gone since it was listed has none
   }

@@ -41,6 +41,12 @@ class ScanDriver {
   /// entry; the metrics report, as its design has it, only sets the pending
   /// error, and its first I/O check stops the scan.
   bool OpenOutput();
+  /// The rows of the entries listed; false at a stop, with the name of the
+  /// entry in `*stopped`.
+  bool WalkListing(std::string* stopped);
+  /// The rows of one of the request's paths: a folder's entries, or the one
+  /// row of a file or of a path that leads nowhere; false at a stop.
+  bool WalkPath(const std::string& path, std::string* stopped);
   /// Opens entry i, or takes it from `ahead`, and hands it to the writer;
   /// false at a stop.
   bool Row(std::size_t i, ReadAhead& ahead);
@@ -56,6 +62,7 @@ class ScanDriver {
   EntryWriter& writer_;
   EntryOpener opener_;
   Listing listing_;
+  std::size_t filesRead_ = 0;  ///< entries opened and handed to the writer
 };
 
 }  // namespace vz

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/record/record_options.h"
 #include "scan/walk/listing_options.h"
@@ -43,6 +44,13 @@ struct ScanRequest {
   /// entries' paths start: an absolute physical path, no trailing "/" except
   /// for the root "/".
   std::string directory;
+  /// csv, jsonl and html: when not empty, what is scanned instead of
+  /// `directory`, in this order: files and folders in any mix, each as the
+  /// user gave it. A folder is listed as `directory` would be, with the
+  /// paths of its entries relative to it; a file is read whatever its name
+  /// and its path is the one given; a path that leads nowhere, or a folder
+  /// that cannot be listed, gets its row with the error, and the scan goes on.
+  std::vector<std::string> paths;
   /// The report's name, used as given; a relative name is resolved in the
   /// process's working directory.
   std::string reportName;
@@ -85,8 +93,13 @@ struct ScanResult {
   /// ("rapport « r.txt » : Permission denied"); empty for a code of the
   /// program's own, such as a read beyond the end of a font.
   std::string reason;
-  /// csv and jsonl: finished, and at least one row holds an "Erreur".
+  /// csv, jsonl and html: finished, and at least one row holds an "Erreur".
   bool rowErrors = false;
+  /// csv, jsonl and html: the rows written, how many of them hold an
+  /// "Erreur", and the files that were opened and read.
+  std::size_t rows = 0;
+  std::size_t errorRows = 0;
+  std::size_t filesRead = 0;
 };
 
 /// The texts of the scan, in UTF-8, as the host shows them.

@@ -125,7 +125,8 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
 }
 
 bool RecordWriter::EmitRow() {
-  if (row_.back().kind != Cell::Kind::kNull) rowErrors_ = true;
+  ++count_.rows;
+  if (row_.back().kind != Cell::Kind::kNull) ++count_.errors;
   if (rowFormat_ != nullptr) {
     rowFormat_->Row(out_, row_, file_);
   } else if (format_ == Format::kCsv) {

@@ -33,7 +33,7 @@ class RecordWriter : public EntryWriter {
   bool Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) override;
   bool Finish() override;
   void Abort() override;
-  bool rowErrors() const override { return rowErrors_; }
+  RowCount rowCount() const override { return count_; }
   ReadAheadPlan ReadPlan() const override;
 
  private:
@@ -51,7 +51,7 @@ class RecordWriter : public EntryWriter {
   std::vector<Cell> row_;
   IsoTimeFormatter times_;
   std::string out_;
-  bool rowErrors_ = false;
+  RowCount count_;
   RowFormat* rowFormat_ = nullptr;
   std::unique_ptr<std::uint8_t[]> wholeFile_;
   std::size_t wholeCapacity_ = 0;

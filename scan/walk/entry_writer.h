@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 
@@ -32,8 +33,12 @@ class EntryWriter {
   /// At a stop: writes out what the output must keep and closes what the
   /// writer opened; the driver closes the output then.
   virtual void Abort() = 0;
-  /// True once a row holds an "Erreur".
-  virtual bool rowErrors() const { return false; }
+  /// The rows written so far, and how many of them hold an "Erreur".
+  struct RowCount {
+    std::size_t rows = 0;
+    std::size_t errors = 0;
+  };
+  virtual RowCount rowCount() const { return {}; }
   /// What Entry() reads of a font past its head: the naming and OS/2 tables.
   virtual ReadAheadPlan ReadPlan() const {
     return ReadAheadPlan().Read("name", ReadAheadPlan::kNames).Read("OS/2");

@@ -209,14 +209,19 @@ TEST_F(CliTest, MessagesShowNamesWithoutControlCharacters) {
   const std::string hostile = "x\x1B[31m\x07\xC2\x9B";
   const std::string shown = "x?[31m??";
   const std::string existing = work.Write(hostile + ".out", "old");
-  for (const char* format : {"report", "csv", "jsonl"}) {
+  for (const std::string format : {"report", "csv", "jsonl"}) {
+    // The rows take a missing path as a row of its own, and a list of paths
+    // that cannot be read as a message.
+    const std::vector<std::string> missing =
+        format == "report" ? std::vector<std::string>{"-o", "-", work / hostile}
+                           : std::vector<std::string>{"-o", "-", "--files-from", work / hostile};
     const struct {
       const char* what;
       std::vector<std::string> args;
     } cases[] = {
         {"report not created", {"-o", work / (hostile + "/r"), fonts.path()}},
         {"existing report", {"-o", existing, fonts.path()}},
-        {"missing directory", {"-o", "-", work / hostile}},
+        {"missing directory or list", missing},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(format) + ", " + c.what);

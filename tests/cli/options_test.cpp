@@ -24,12 +24,17 @@ Options Parse(std::vector<std::string> args) {
   return ParseOptions(static_cast<int>(args.size()), argv.data(), "/home/u/RUZOdovav.txt");
 }
 
-/// What a scan's options ask for, in one line a row can compare.
+/// What a scan's options ask for, in one line a row can compare: "dir=" the
+/// report's directory or the paths of the rows.
 std::string Summary(const Options& o) {
   static const char* const kFormats[] = {"report", "csv", "jsonl", "html"};
   const ScanRequest& r = o.request;
-  std::string text = "dir=" + o.directory + " out=" + o.output + (o.assumeYes ? " yes" : "") + " " +
+  std::string where = o.directory;
+  for (const std::string& p : o.paths) where += (where.empty() ? "" : ",") + p;
+  std::string text = "dir=" + where + " out=" + o.output + (o.assumeYes ? " yes" : "") + " " +
                      kFormats[static_cast<int>(r.output)] + (r.listing.recursive ? " -r" : "");
+  if (!o.filesFrom.empty()) text += " from=" + o.filesFrom + (o.nulSeparated ? " -0" : "");
+  if (o.quiet) text += " -q";
   for (const std::string& p : r.listing.patterns) text += " include=" + p;
   if (r.record.tables != 0) text += " tables=" + std::to_string(r.record.tables);
   if (r.record.names.all) text += " names=all";
@@ -74,6 +79,14 @@ TEST(ParseOptions, ScansAsAsked) {
        "dir=d out=/home/u/RUZOdovav.txt csv tables=128"},
       {{"--format", "html", "--coverage", "--sample", "Zz", "--has", "Z", "d"},
        "dir=d out=/home/u/RUZOdovav.txt html coverage has=1ranges sample=Zz"},
+      {{"--format", "csv", "a.ttf", "fonts", "b.woff2"},
+       "dir=a.ttf,fonts,b.woff2 out=/home/u/RUZOdovav.txt csv"},
+      {{"--format", "jsonl", "--files-from", "-", "-0", "-q"},
+       "dir= out=/home/u/RUZOdovav.txt jsonl from=- -0 -q"},
+      {{"--format", "csv", "--files-from=list.txt", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt csv from=list.txt"},
+      {{"--quiet", "d"}, "dir=d out=/home/u/RUZOdovav.txt report -q"},
+      {{"--format", "csv", "d", "-q"}, "dir=d,-q out=/home/u/RUZOdovav.txt csv"},
       {{"--", "-d"}, "dir=-d out=/home/u/RUZOdovav.txt report"},
       {{"-"}, "dir=- out=/home/u/RUZOdovav.txt report"},
   };
@@ -95,6 +108,14 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
       {{"d", "-V"}, Options::Action::kUsageError, "un seul RÉPERTOIRE est attendu."},
       {{"-V", "d"}, Options::Action::kVersion, ""},
       {{}, Options::Action::kUsageError, "RÉPERTOIRE manque."},
+      {{"--format", "csv"},
+       Options::Action::kUsageError,
+       "CHEMIN manque : un fichier, un répertoire ou --files-from LISTE."},
+      {{"--files-from", "-", "d"},
+       Options::Action::kUsageError,
+       "--files-from demande --format csv, jsonl ou html."},
+      {{"--format", "csv", "-0", "d"}, Options::Action::kUsageError, "-0 demande --files-from."},
+      {{"a", "b"}, Options::Action::kUsageError, "un seul RÉPERTOIRE est attendu."},
       {{"d", "-o", "r"}, Options::Action::kUsageError, "un seul RÉPERTOIRE est attendu."},
       {{"--nope", "d"}, Options::Action::kUsageError, "option inconnue « --nope »."},
       {{"-x", "d"}, Options::Action::kUsageError, "option inconnue « x »."},

@@ -105,7 +105,7 @@ TEST(ShowUsage, TheProblemThenTheUsage) {
   ShowUsage(err, "option inconnue « \x1B ».");
   EXPECT_EQ(0u, err.str().find("vezuzada-scan : option inconnue « ? ».\nUsage : vezuzada-scan "));
   EXPECT_NE(std::string::npos,
-            err.str().find("RÉPERTOIRE\n« vezuzada-scan --help » en dit plus.\n"));
+            err.str().find("[CHEMIN]...\n« vezuzada-scan --help » en dit plus.\n"));
 }
 
 }  // namespace
