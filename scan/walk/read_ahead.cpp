@@ -12,7 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "scan/sfnt/table_bytes.h"
+#include "scan/sfnt/woff_format.h"
 
 namespace vz {
 namespace {
@@ -233,6 +238,7 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
   const std::uint8_t* bytes = head_.data();
   have = std::min(have, head_.size());
   if (have < 12) return;
+  if (at == 0 && plan_.webFonts > 0 && HintWebFont(slot, have)) return;
   if (plan_.members && at == 0 && std::memcmp(bytes, "ttcf", 4) == 0) {
     const std::size_t members = std::min<std::size_t>(BigEndian32(bytes + 8), (have - 12) / 4);
     for (std::size_t i = 0; i < members && slot.pending < kMaxDirectories; ++i) {
@@ -260,6 +266,38 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
     if (offset >= at && offset - at <= hinted && span <= hinted - (offset - at)) continue;
     calls_->WillNeed(slot.opened.fd.get(), offset, span);
   }
+}
+
+bool ReadAhead::HintWebFont(const Slot& slot, std::size_t have) {
+  const std::uint32_t signature = BigEndian32(head_.data());
+  if (signature != kWoffSignature && signature != kWoff2Signature) return false;
+  const TableBytes head(std::string_view(reinterpret_cast<const char*>(head_.data()), have));
+  WoffDirectory dir;
+  std::string error;
+  std::size_t wanted = 0;
+  const bool parsed = ParseWoffDirectory(head, &dir, &error, &wanted) == WoffParse::kDone;
+  const int fd = slot.opened.fd.get();
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
+  const std::uint64_t hinted = kHeadSize + plan_.window;
+  if (signature == kWoff2Signature) {
+    // The stream follows the directories; where they run past the head,
+    // up to the end that the header gives.
+    std::uint64_t end = parsed ? dir.streamStart + dir.compressedLength : head.U32(8);
+    end = std::min({end, size, hinted + plan_.webFonts});
+    if (end > hinted) calls_->WillNeed(fd, hinted, end - hinted);
+    return true;
+  }
+  for (const WoffTable& table : dir.tables) {  // none where the directory runs past the head
+    const bool planned = std::any_of(
+        plan_.tables.begin(), plan_.tables.end(),
+        [&](const PlannedTable& t) { return std::memcmp(t.tag.raw, table.tag, 4) == 0; });
+    const std::uint64_t end = std::uint64_t{table.offset} + table.compLength;
+    if (planned && table.compLength > 0 && end > hinted && end <= size) {
+      const std::uint64_t from = std::max<std::uint64_t>(table.offset, hinted);
+      calls_->WillNeed(fd, from, end - from);
+    }
+  }
+  return true;
 }
 
 void ReadAhead::Close(Slot& slot) {

@@ -41,6 +41,11 @@ struct ReadAheadPlan {
   /// A file of at most this many bytes, or of ReadAhead::kWholeFile, is
   /// hinted whole once opened: a reader that reads files whole says so here.
   std::uint64_t wholeFile = 0;
+  /// A reader that decompresses WOFF and WOFF2 files: the most bytes of a
+  /// WOFF2 file's compressed stream it reads. Such a file is hinted as its
+  /// head and then its stream, a WOFF file as its head and then the
+  /// compressed tables of the plan. 0: they are read as any other file.
+  std::uint64_t webFonts = 0;
   /// The least that the reader reads at a time: each of its reads takes this
   /// many bytes from where it starts, past the end of a table or of the
   /// directory too (0 for a reader that reads what it needs). The hints
@@ -151,6 +156,9 @@ class ReadAhead {
   bool HintArrived(Slot& slot);
   /// Hints the ranges that the `have` bytes of head_, read at `at`, locate.
   void HintTables(Slot& slot, std::uint32_t at, std::size_t have);
+  /// Hints the compressed data of a WOFF or WOFF2 file whose first `have`
+  /// bytes are in head_; false for any other file.
+  bool HintWebFont(const Slot& slot, std::size_t have);
   void Close(Slot& slot);
   /// Keeps at most `depth` entries after k open.
   void Shrink(std::size_t k, std::size_t depth);

@@ -34,6 +34,7 @@
 #include "tests/support/descriptors.h"
 #include "tests/support/sfnt_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_font_builder.h"
 
 namespace vz {
 namespace {
@@ -313,6 +314,7 @@ struct HintCase {
   bool members;
   std::vector<Range> tables;  ///< hinted once the directory is in, after its head
   std::uint64_t window = 0;
+  std::uint64_t webFonts = 0;  ///< ReadAheadPlan::webFonts
 
   friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -372,6 +374,21 @@ std::vector<HintCase> HintCases() {
   cases.push_back({"CollectionPointingAtItself", loop, true, {}});
   // The report reads the offset table at the start of the file only.
   cases.push_back({"CollectionReadAsOneFont", ttc, false, {}});
+
+  // A WOFF2 file: its stream, from the head's end to its own; a WOFF file:
+  // the compressed tables of the plan (glyf is not).
+  std::string noise(100000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 >> 3);
+  const std::string woff2 = test::Woff2File(0x00010000, {{"name", 100}}, noise);
+  // The stream starts after the header (48 bytes) and the one entry (2).
+  cases.push_back({"Woff2Stream", woff2, true, {{4096, 50 + noise.size() - 4096}}, 0, 1 << 24});
+  cases.push_back({"Woff2StreamCapped", woff2, true, {{4096, 50000 - 4096}}, 0, 50000 - 4096});
+  const std::string woff = test::WoffFile(
+      0x00010000, {{"OS/2", Os2Table(), 86}, {"glyf", noise, 100000}, {"name", "nnnn", 100}});
+  const std::uint64_t nameAt = 44 + 3 * 20 + 88 + 100000;
+  cases.push_back({"WoffTables", woff, true, {{nameAt, 4}}, 0, 1 << 24});
+  // Read as any other file: no hint follows a directory that is not there.
+  cases.push_back({"WebFontsReadAsFonts", woff2, true, {}});
   return cases;
 }
 
@@ -385,6 +402,7 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
   ReadAheadPlan plan = ReportPlan();
   plan.members = c.members;
   plan.window = c.window;
+  plan.webFonts = c.webFonts;
   FakeDisk disk;
   ReadAhead ahead(folder.names().size(), folder.Opener(), plan, 2, &disk);
 
