@@ -3,9 +3,13 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QUrl>
 #include <utility>
+
+#include "ui/default_application.h"
 
 namespace vz {
 
@@ -22,6 +26,15 @@ FileOpener& CurrentOpener() {
   return opener;
 }
 
+void LaunchWithGio(const Launch& launch) {
+  LaunchApplication(launch.application.toStdString(), QFile::encodeName(launch.file).toStdString());
+}
+
+Launcher& CurrentLauncher() {
+  static Launcher launcher = LaunchWithGio;
+  return launcher;
+}
+
 }  // namespace
 
 FileOpener SetFileOpener(FileOpener opener) {
@@ -30,6 +43,23 @@ FileOpener SetFileOpener(FileOpener opener) {
 }
 
 void OpenFile(const QString& path) { CurrentOpener()(path); }
+
+Launcher SetLauncher(Launcher launcher) {
+  if (!launcher) launcher = LaunchWithGio;
+  return std::exchange(CurrentLauncher(), std::move(launcher));
+}
+
+QString TypeOfName(const QString& path) {
+  return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+}
+
+void OpenReport(const QString& path) {
+  if (path.isEmpty()) return;
+  const QString application =
+      QString::fromStdString(DefaultApplicationFor(TypeOfName(path).toStdString()));
+  if (application.isEmpty()) return;  // no program for this type: nothing happens
+  CurrentLauncher()({application, QFileInfo(path).absoluteFilePath()});
+}
 
 QString FirstCharacters(const QString& text, int count) {
   qsizetype end = 0;

@@ -2,7 +2,8 @@
 // Files handed to the desktop: the help page and the document that lie beside
 // the program, and the report. The desktop opens each with the program that
 // it associates with the file's type; the window neither waits for it nor
-// looks at the outcome.
+// looks at the outcome. The report's type is taken from its name alone: its
+// UTF-16 names hold zero bytes, which would make its contents look binary.
 #pragma once
 
 #include <QString>
@@ -28,6 +29,30 @@ FileOpener SetFileOpener(FileOpener opener);
 
 /// Hands `path` to the current opener.
 void OpenFile(const QString& path);
+
+/// What opening the report starts: the desktop entry of the application
+/// and the report's absolute path, its one argument.
+struct Launch {
+  QString application;  ///< "org.gnome.TextEditor.desktop"
+  QString file;
+};
+
+/// Starts an application on a file. The default one asks GIO to start it,
+/// never through a shell, and does not wait for it.
+using Launcher = std::function<void(const Launch& launch)>;
+
+/// Replaces the launcher that OpenReport uses and gives back the one it
+/// replaced; an empty function restores the default.
+Launcher SetLauncher(Launcher launcher);
+
+/// The MIME type of a file as its name alone tells it ("text/plain" for
+/// "r.txt"), from Qt's MIME database; the file itself is never read.
+QString TypeOfName(const QString& path);
+
+/// Opens the report `path` (a relative name is taken in the working
+/// directory) with the desktop's default application for the type of its
+/// name. When no application is associated with that type, nothing happens.
+void OpenReport(const QString& path);
 
 /// The first `count` characters of `text` (a character outside the Basic
 /// Multilingual Plane counts once and is never split).

@@ -123,7 +123,7 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::SpeedButton2Click(QObject* /*Sender*/) {
-  vz::OpenFile(vz::FirstCharacters(ui.NameSortie->text(), vz::kPathTextLength));
+  vz::OpenReport(vz::FirstCharacters(ui.NameSortie->text(), vz::kPathTextLength));
 }
 
 void TForm1::BitBtn2Click(QObject* /*Sender*/) {

@@ -25,6 +25,7 @@
 #include "tests/ui/form1_controls.h"
 #include "tests/ui/modal_boxes.h"
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/test_desktop.h"
 #include "ui/controls/form_support.h"
 #include "ui/desktop_open.h"
 #include "ui/form1.h"
@@ -76,6 +77,9 @@ class Commands : public testing::Test {
     startDirectory_ = buffer;
     ASSERT_EQ(0, chdir(root_.path().c_str()));
     previousOpener_ = vz::SetFileOpener([this](const QString& path) { opened_ << path; });
+    vz::test::UseTestDesktop();
+    previousLauncher_ = vz::SetLauncher(
+        [this](const vz::Launch& launch) { opened_ << launch.application + " " + launch.file; });
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
     controls_.emplace(*form_);
@@ -90,6 +94,7 @@ class Commands : public testing::Test {
     Form1 = nullptr;
     form_.reset();
     vz::SetFileOpener(previousOpener_);
+    vz::SetLauncher(previousLauncher_);
     ASSERT_EQ(0, chdir(startDirectory_.c_str()));
   }
 
@@ -114,6 +119,7 @@ class Commands : public testing::Test {
   std::string startDirectory_;
   TempDir root_;
   vz::FileOpener previousOpener_;
+  vz::Launcher previousLauncher_;
   QStringList opened_;
   std::unique_ptr<TForm1> form_;
   std::optional<vz::test::Form1Controls> controls_;
@@ -126,11 +132,15 @@ struct OpenCase {
   const char* name;
   QString reportName;             // NameSortie's text before the command
   std::function<void()> command;  // runs the command as the user would
-  QString expected;               // the path handed over; "@" stands for the executable's directory
+  /// The path handed over ("@" stands for the executable's directory), or the
+  /// application started and the report; empty when nothing is.
+  QString expected;
 };
 
 TEST_F(Commands, EachOpeningCommandHandsOverItsPath) {
-  const QString longName = "/" + QString(299, QChar('r'));  // 300 characters
+  // 310 characters, of which the first 255 end with ".txt".
+  const QString longName = "/" + QString(250, QChar('r')) + ".txt" + QString(55, QChar('x'));
+  const QString viewer = QString::fromStdString(vz::test::UseTestDesktop().application) + " ";
   const auto click = [](QAbstractButton* b) {
     return [b] { QTest::mouseClick(b, Qt::LeftButton); };
   };
@@ -147,11 +157,14 @@ TEST_F(Commands, EachOpeningCommandHandsOverItsPath) {
       {"BitBtn4", "", click(ui().BitBtn4), "@ttch02.doc"},
       {"AltS", "", key(form_.get(), Qt::Key_S, Qt::AltModifier), "@ttch02.doc"},
       {"LoupeAbsolute", "/tmp/absent/rapport é.txt", click(ui().SpeedButton2),
-       "/tmp/absent/rapport é.txt"},
-      {"LoupeAsTyped", " rapport.txt ", click(ui().SpeedButton2), " rapport.txt "},
-      {"LoupeRelative", "rapport.txt", click(ui().SpeedButton2), "rapport.txt"},
+       viewer + "/tmp/absent/rapport é.txt"},
+      // Its type is that of its name as typed: no known extension, no application.
+      {"LoupeAsTyped", " rapport.txt ", click(ui().SpeedButton2), ""},
+      {"LoupeRelative", "rapport.txt", click(ui().SpeedButton2),
+       viewer + QString::fromStdString(root_ / "rapport.txt")},
+      {"LoupeNoExtension", "rapport", click(ui().SpeedButton2), ""},
       {"LoupeEmpty", "", click(ui().SpeedButton2), ""},
-      {"LoupeLongNameCut", longName, click(ui().SpeedButton2), longName.left(255)},
+      {"LoupeLongNameCut", longName, click(ui().SpeedButton2), viewer + longName.left(255)},
   };
   ASSERT_NO_FATAL_FAILURE(Activate());
   for (const OpenCase& c : cases) {
@@ -161,10 +174,12 @@ TEST_F(Commands, EachOpeningCommandHandsOverItsPath) {
     ModalBoxes boxes({});
     c.command();
     // A button pressed by its access key shows the press before it clicks.
-    static_cast<void>(QTest::qWaitFor([this] { return !opened_.isEmpty(); }, 2000));
+    if (!c.expected.isEmpty()) {
+      static_cast<void>(QTest::qWaitFor([this] { return !opened_.isEmpty(); }, 2000));
+    }
     QString expected = c.expected;
     expected.replace(QLatin1Char('@'), ExecutableDirectory());
-    EXPECT_EQ(QStringList({expected}), opened_);
+    EXPECT_EQ(expected.isEmpty() ? QStringList() : QStringList({expected}), opened_);
     EXPECT_TRUE(boxes.seen().empty()) << "the program showed a box of its own";
     EXPECT_EQ(c.reportName, ui().NameSortie->text());
   }
