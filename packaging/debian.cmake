@@ -33,12 +33,17 @@ set(CPACK_PACKAGE_NAME vezuzada)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${VZ_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "TrueType font metrics report, in a window and on the command line")
+    "font metrics report and catalogue, in a window and on the command line")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Vezuzada writes, for a folder of TrueType fonts, a text report of one row per
 font: file name, size and date, the naming-table strings and the OS/2
 metrics, every cell ended by '|'. The window program vezuzada and the command
-vezuzada-scan write the same report.")
+vezuzada-scan write the same report.
+.
+vezuzada-scan also reads every font file of folders, files and lists of
+paths into csv or jsonl rows or an html catalogue: TrueType and OpenType (OTF)
+fonts, TrueType collections (TTC), WOFF and WOFF2 web fonts, with the fields
+of their tables, their naming strings and what their character maps cover.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

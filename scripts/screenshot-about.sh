@@ -2,16 +2,23 @@
 # Starts the window program under a virtual X server (Xvfb), opens its About
 # box from the menu with the keyboard (Alt+A, then A, as a user would) and
 # saves a picture of the box.
-#   scripts/screenshot-about.sh [BUILD_DIR] [PICTURE]
-# BUILD_DIR defaults to build (built first when the program is missing),
-# PICTURE to docs/about.png. Needs xdotool (scripts/install-deps.sh).
+#   scripts/screenshot-about.sh [--docs] [BUILD_DIR] [PICTURE]
+# BUILD_DIR defaults to build-release, the folder of scripts/demo.sh (built
+# first when the program is missing), PICTURE to out/about.png, or to
+# docs/about.png with --docs (the picture that the README shows). Needs
+# xdotool (scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-picture=${2:-docs/about.png}
+pictures=out
+if [ "${1:-}" = "--docs" ]; then  # refresh the picture that the README shows
+  pictures=docs
+  shift
+fi
+build=${1:-build-release}
+picture=${2:-$pictures/about.png}
 program=$build/ui/vezuzada
 if [ ! -x "$program" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVZ_UI=ON >/dev/null
   cmake --build "$build" -j"$(nproc)" --target vezuzada
 fi
 mkdir -p "$(dirname "$picture")"

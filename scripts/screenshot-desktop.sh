@@ -2,17 +2,23 @@
 # Pictures of the window program on a Linux desktop: under a virtual X server
 # (Xvfb) with a window manager (Openbox, installed here when it is missing),
 # in a French session, in a home folder that has the usual dot folders.
-#   scripts/screenshot-desktop.sh [BUILD_DIR] [PICTURE_DIR]
-# BUILD_DIR defaults to build (built first when the program is missing),
-# PICTURE_DIR to docs. Saves:
+#   scripts/screenshot-desktop.sh [--docs] [BUILD_DIR] [PICTURE_DIR]
+# BUILD_DIR defaults to build-release, the folder of scripts/demo.sh (built
+# first when the program is missing), PICTURE_DIR to out, or to docs with
+# --docs (the pictures that the README shows). Saves:
 #   dot-folders.png  the main window, the directory list on the home folder,
 #                    ".local" highlighted with the keyboard;
 #   question-fr.png  the box "Fichier existant" over the main window;
 #   error-box.png    the error box "Vezuzada" over the main window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-pictures=${2:-docs}
+pictures=out
+if [ "${1:-}" = "--docs" ]; then  # refresh the pictures that the README shows
+  pictures=docs
+  shift
+fi
+build=${1:-build-release}
+pictures=${2:-$pictures}
 program=$build/ui/vezuzada
 
 scripts/install-deps.sh
@@ -23,7 +29,7 @@ if ! dpkg-query -W -f='${Status}' openbox 2>/dev/null | grep -q '^install ok ins
   $SUDO apt-get install -y -q --no-install-recommends openbox
 fi
 if [ ! -x "$program" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVZ_UI=ON >/dev/null
   cmake --build "$build" -j"$(nproc)" --target vezuzada
 fi
 mkdir -p "$pictures"

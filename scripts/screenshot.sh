@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Starts the window program under a virtual X server (Xvfb) and saves a
 # picture of its main window.
-#   scripts/screenshot.sh [BUILD_DIR] [PICTURE]
-# BUILD_DIR defaults to build (built first when the program is missing),
-# PICTURE to docs/main-window.png. The program starts in a font folder, as a
-# user would start it, so that the directory list has something to show.
+#   scripts/screenshot.sh [--docs] [BUILD_DIR] [PICTURE]
+# BUILD_DIR defaults to build-release, the folder of scripts/demo.sh (built
+# first when the program is missing), PICTURE to out/main-window.png, or to
+# docs/main-window.png with --docs (the picture that the README shows). The
+# program starts in a font folder, as a user would start it, so that the
+# directory list has something to show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-picture=${2:-docs/main-window.png}
+pictures=out
+if [ "${1:-}" = "--docs" ]; then  # refresh the picture that the README shows
+  pictures=docs
+  shift
+fi
+build=${1:-build-release}
+picture=${2:-$pictures/main-window.png}
 program=$build/ui/vezuzada
 if [ ! -x "$program" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVZ_UI=ON >/dev/null
   cmake --build "$build" -j"$(nproc)" --target vezuzada
 fi
 start=/usr/share/fonts/truetype
