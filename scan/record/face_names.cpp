@@ -21,7 +21,7 @@ using ChosenRecords = std::map<std::uint16_t, NameRecord>;
 /// Chooses, among the `count` records in `bytes`, the kept record of each of
 /// the four naming cells and of each name ID that `names` asks for.
 void ChooseRecords(const std::string& bytes, std::size_t count, const NameIdList& names,
-                   KeptNameRecord (&kept)[4], ChosenRecords* chosen) {
+                   NamePreference preference, KeptNameRecord (&kept)[4], ChosenRecords* chosen) {
   const bool more = names.all || !names.ids.empty();
   for (std::size_t i = 0; i < count; ++i) {
     NameRecord record{};
@@ -36,7 +36,7 @@ void ChooseRecords(const std::string& bytes, std::size_t count, const NameIdList
     if (!names.all && std::find(names.ids.begin(), names.ids.end(), id) == names.ids.end())
       continue;
     const auto [at, added] = chosen->try_emplace(id, record);
-    if (!added && PreferNameRecord(record, at->second)) at->second = record;
+    if (!added && PreferNameRecord(record, at->second, preference)) at->second = record;
   }
 }
 
@@ -59,7 +59,7 @@ void ReadString(FileReads& reads, std::uint64_t offset, std::uint64_t held,
 }  // namespace
 
 NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t held,
-                          const NameIdList& names, bool typed) {
+                          const NameIdList& names, bool typed, NamePreference preference) {
   NameValues out;
   const std::vector<std::uint16_t> columns = NameColumnIds(names);
   out.more.resize(columns.size() + (names.all ? 1 : 0));
@@ -85,7 +85,7 @@ NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t 
   }
   KeptNameRecord kept[4];
   ChosenRecords chosen;
-  ChooseRecords(bytes, static_cast<std::size_t>(records), names, kept, &chosen);
+  ChooseRecords(bytes, static_cast<std::size_t>(records), names, preference, kept, &chosen);
 
   const std::uint16_t stringOffset = HostValue(header.stringOffset);
   for (std::size_t slot = 0; slot < 4; ++slot) {

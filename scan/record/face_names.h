@@ -26,9 +26,10 @@ struct NameValues {
 
 /// Reads the naming table that starts at `offset`, of which the file holds
 /// `held` bytes (its length as far as the file goes). Each name ID's record
-/// is chosen as for the report's naming cells, and only the chosen records'
-/// strings are read.
+/// is chosen as for the report's naming cells (the name.* columns by
+/// `preference`), and only the chosen records' strings are read.
 NameValues ReadNameValues(FileReads& reads, std::uint64_t offset, std::uint64_t held,
-                          const NameIdList& names, bool typed = false);
+                          const NameIdList& names, bool typed = false,
+                          NamePreference preference = NamePreference::kReport);
 
 }  // namespace vz

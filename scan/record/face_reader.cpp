@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <new>
@@ -33,8 +34,8 @@ namespace {
 constexpr const char* kReadTags[] = {"name", "OS/2", "head", "hhea", "maxp", "post",
                                      "vhea", "fvar", "cmap", "GSUB", "GPOS"};
 constexpr std::size_t kSlots = std::size(kReadTags);
-constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kFvarSlot = 7, kCmapSlot = 8, kGsubSlot = 9,
-                      kGposSlot = 10;
+constexpr std::size_t kNameSlot = 0, kOs2Slot = 1, kHeadSlot = 2, kFvarSlot = 7, kCmapSlot = 8,
+                      kGsubSlot = 9, kGposSlot = 10;
 
 /// kReadTags as numbers, the first byte highest, compared with a record's tag.
 constexpr std::uint32_t TagNumber(const char* tag) {
@@ -65,6 +66,21 @@ std::size_t FixedStart(std::size_t slot) {
     if (SlotOfTag(e.tag) == slot) return e.Prefix();
   return 0;
 }
+
+/// The fingerprint of a face: FNV-1a, 64 bits, over the bytes given.
+struct FingerprintHash {
+  std::uint64_t value = 0xCBF29CE484222325u;
+  void Add(std::string_view bytes) {
+    for (const char b : bytes) {
+      value ^= static_cast<std::uint8_t>(b);
+      value *= 0x100000001B3u;
+    }
+  }
+  template <typename Byte, std::size_t n>
+  void Add(const Byte (&bytes)[n]) {
+    Add(std::string_view(reinterpret_cast<const char*>(bytes), n));
+  }
+};
 
 bool IsSfntVersion(const Field32& version) {
   const std::uint32_t v = BigEndian32(version.raw);
@@ -110,7 +126,8 @@ class FaceReader {
         row_(row),
         fileError_(fileError),
         errorColumn_(row.size() - 1),
-        coverageColumn_(errorColumn_ - (options.coverage ? kCoverageColumns : 0)) {
+        fingerprintColumn_(errorColumn_ - (options.fingerprint ? 1 : 0)),
+        coverageColumn_(fingerprintColumn_ - (options.coverage ? kCoverageColumns : 0)) {
     std::size_t column = kIndexColumn + 1;
     for (const ExtraTable& e : ExtraTables()) {
       if (e.bit == kFvarFields) fvarColumn_ = column;
@@ -172,6 +189,7 @@ class FaceReader {
   std::vector<Cell>& row_;
   const FirstError* fileError_;
   std::size_t errorColumn_;
+  std::size_t fingerprintColumn_;
   std::size_t coverageColumn_;
   std::size_t namesColumn_;
   std::size_t fvarColumn_ = 0;
@@ -180,6 +198,7 @@ class FaceReader {
   bool matches_ = false;
   bool cmapMatches_ = false;
   bool layoutMatches_ = false;
+  FingerprintHash print_;
   std::string bytes_;
   std::string starts_[kSlots];
   std::map<Span, NameValues> names_;
@@ -198,12 +217,17 @@ bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
     return true;
   }
   TableSpan spans[kSlots];
+  print_ = {};
   if (!ReadDirectory(offset, member, spans)) {
     PutError();
     return member == nullptr;
   }
   if (spans[kNameSlot].present) ReadNames(spans[kNameSlot]);
   ReadFixedStarts(spans);
+  if (options_.fingerprint) {
+    print_.Add(TableBytes(starts_[kHeadSlot]).View(offsetof(HeadTable, checksumAdjustment), 4));
+    row_[fingerprintColumn_].SetInt(static_cast<std::int64_t>(print_.value));
+  }
   if ((options_.tables & kFvarFields) != 0 && spans[kFvarSlot].present)
     ReadVariations(spans[kFvarSlot], spans[kNameSlot]);
   if (options_.ReadsCmap() && spans[kCmapSlot].present) ReadCharacterMap(spans[kCmapSlot]);
@@ -231,6 +255,7 @@ bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member
     error_.Fail(0, "le membre " + std::to_string(*member) + " ne mène pas à une fonte");
     return false;
   }
+  if (options_.fingerprint) print_.Add(header.numTables.raw);
   ToHost16(header.numTables);
   // A directory that the file cuts short keeps the records it holds.
   reads_.Fetch(offset + sizeof header, std::uint64_t{HostValue(header.numTables)} * 16, &bytes_,
@@ -239,6 +264,11 @@ bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member
   for (std::size_t i = 0; i < records.CountFrom(0, sizeof(TableRecord)); ++i) {
     TableRecord rec{};
     records.Read(i * sizeof rec, &rec);
+    if (options_.fingerprint) {
+      print_.Add(rec.tag.raw);
+      print_.Add(rec.checkSum.raw);
+      print_.Add(rec.length.raw);
+    }
     ToHost32(rec.offset);
     ToHost32(rec.length);
     if (std::uint64_t{HostValue(rec.offset)} + HostValue(rec.length) > reads_.Size()) {
@@ -262,10 +292,9 @@ void FaceReader::ReadNames(const TableSpan& span) {
   auto kept = names_.find(key);
   if (kept == names_.end()) {
     if (names_.size() >= kKeptEntries) names_.clear();
-    kept = names_
-               .emplace(key, ReadNameValues(reads_, span.offset, span.held, options_.names,
-                                            options_.typed))
-               .first;
+    NameValues values = ReadNameValues(reads_, span.offset, span.held, options_.names,
+                                       options_.typed, options_.namePreference);
+    kept = names_.emplace(key, std::move(values)).first;
   }
   for (std::size_t i = 0; i < 4; ++i) row_[kFirstFontColumn + i] = kept->second.cells[i];
   std::copy(kept->second.more.begin(), kept->second.more.end(), row_.data() + namesColumn_);

@@ -24,6 +24,11 @@ namespace vz {
 /// cmap was read without fault and maps every needed code point: a row that
 /// holds no such face (an entry that is not a font, a member that does not
 /// lead to one) is not given either. Returns false when `emit` did.
+/// With `options.fingerprint`, "sfnt.fingerprint" holds the bits of an
+/// FNV-1a hash (64 bits) of the face's numTables, then of each record of its
+/// table directory (as far as the file holds it), its tag, checkSum and
+/// length as stored and in file order, then, when its head fields are read,
+/// of head.checkSumAdjustment as stored: copies of a font have the same.
 bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
                const std::function<bool()>& emit);
 

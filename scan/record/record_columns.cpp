@@ -148,6 +148,7 @@ std::vector<std::string> RecordColumns(const RecordOptions& options) {
     for (const char* title : {"cmap.characters", "cmap.scripts", "cmap.languages"})
       columns.emplace_back(title);
   }
+  if (options.fingerprint) columns.emplace_back(kFingerprintTitle);
   columns.emplace_back("Erreur");
   return columns;
 }

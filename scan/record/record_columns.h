@@ -100,13 +100,16 @@ std::vector<std::uint16_t> NameColumnIds(const NameIdList& names);
 
 /// The titles of a row: the report's 49, "Chemin", "Index", the fields of
 /// the tables ("head.unitsPerEm"..., "fvar.axes"), the name.* columns, the
-/// cmap.* columns, "Erreur" last.
+/// cmap.* columns, "sfnt.fingerprint" when asked, "Erreur" last.
 std::vector<std::string> RecordColumns(const RecordOptions& options);
 
 /// The number of cmap.* columns that --coverage adds.
 inline constexpr std::size_t kCoverageColumns = 3;
 /// The number of layout.* columns that --tables layout adds.
 inline constexpr std::size_t kLayoutColumns = 3;
+
+/// The title of the column that RecordOptions::fingerprint adds.
+inline constexpr std::string_view kFingerprintTitle = "sfnt.fingerprint";
 
 /// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
 /// or "Erreur : <detail>" for code 0, a fault of the file that no read met.

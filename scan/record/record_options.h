@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scan/sfnt/code_range.h"
+#include "scan/sfnt/name_choice.h"
 #include "scan/sfnt/name_ids.h"
 
 namespace vz {
@@ -44,6 +45,12 @@ struct RecordOptions {
   /// Whether list and object values (cmap.scripts, cmap.languages, layout.*,
   /// fvar.*, name.other) are given as JSON values (jsonl) rather than as text.
   bool typed = false;
+  /// How the name.* columns choose their records (the four naming cells
+  /// keep the report's choice).
+  NamePreference namePreference = NamePreference::kReport;
+  /// Adds "sfnt.fingerprint" (for the audit; the command adds it to no csv
+  /// or jsonl): a hash of the face's table directory (ReadFaces).
+  bool fingerprint = false;
 
   /// Whether the cmap decides whether a face has a row.
   bool FiltersOnCmap() const { return filter && (!needed.empty() || !languages.empty()); }

@@ -35,4 +35,16 @@ void OfferNameRecord(KeptNameRecord (&kept)[4], const NameRecord& record);
 /// it comes first.
 bool PreferNameRecord(const NameRecord& offered, const NameRecord& kept);
 
+/// How a name ID's record is chosen: as for the naming cells, or English
+/// first (the audit's, whose checks read English style names).
+enum class NamePreference : std::uint8_t {
+  kReport,
+  /// Microsoft Unicode (encoding 1 or 10) in US English, then Macintosh Roman
+  /// in English, each the first such record; else as kReport.
+  kEnglish,
+};
+
+/// Whether `offered` replaces `kept` under `preference`.
+bool PreferNameRecord(const NameRecord& offered, const NameRecord& kept, NamePreference preference);
+
 }  // namespace vz

@@ -483,6 +483,72 @@ TEST(ReadFaces, NameColumnsChooseTheirRecordAsTheReport) {
   EXPECT_NE(std::string::npos, b.Text(0, "Erreur").find("chaîne du nom 9 hors de la table name"));
 }
 
+TEST(ReadFaces, NameColumnsEnglishFirstWhenAsked) {
+  struct Case {
+    const char* name;
+    std::vector<NameEntry> records;
+    std::string style;  ///< name.subfamilyName
+  };
+  const Case cases[] = {
+      {"EnglishOverFrench",
+       {{3, 1, 1036, 2, Utf16Be("Gras")}, {3, 1, 1033, 2, Utf16Be("Bold")}},
+       "Bold"},
+      {"MacEnglishOverFrench", {{3, 1, 1036, 2, Utf16Be("Gras")}, {1, 0, 0, 2, "Bold"}}, "Bold"},
+      {"WindowsOverMacEnglish", {{1, 0, 0, 2, "Mac"}, {3, 10, 1033, 2, Utf16Be("Win")}}, "Win"},
+      {"FirstEnglishStays",
+       {{3, 1, 1033, 2, Utf16Be("One")}, {3, 1, 1033, 2, Utf16Be("Two")}},
+       "One"},
+      {"NoEnglishAsTheReport",
+       {{3, 1, 1031, 2, Utf16Be("Fett")}, {3, 1, 1036, 2, Utf16Be("Gras")}},
+       "Gras"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SfntBuilder font;
+    font.AddTable("name", NameTable(c.records));
+    RecordOptions options;
+    options.names.ids = {2};
+    options.namePreference = NamePreference::kEnglish;
+    const Rows r = Read(font.Bytes(), options);
+    EXPECT_EQ(c.style, r.Text(0, "name.subfamilyName"));
+    options.namePreference = NamePreference::kReport;
+    EXPECT_EQ(r.Text(0, "Style"), Read(font.Bytes(), options).Text(0, "name.subfamilyName"))
+        << "the naming cells keep the report's choice";
+  }
+}
+
+TEST(ReadFaces, FingerprintOfTheTableDirectory) {
+  RecordOptions options;
+  options.fingerprint = true;
+  options.tables = kHeadFields;
+  std::string head(54, '\0');
+  PatchU32(head, 8, 0x11223344);
+  const auto print = [&](const std::string& bytes) {
+    const Rows r = Read(bytes, options);
+    EXPECT_EQ("sfnt.fingerprint", r.columns[r.columns.size() - 2]);
+    return r.Number(0, "sfnt.fingerprint");
+  };
+  SfntBuilder font;
+  font.AddTable("head", head).AddTable("OS/2", Os2Table());
+  const std::string bytes = font.Bytes();
+  const std::int64_t base = print(bytes);
+  EXPECT_EQ(base, print(bytes + std::string(64, 'x'))) << "bytes past the tables do not count";
+  std::string moved = bytes;
+  PatchU32(moved, 12 + 16 + 8, 0x100);  // OS/2's offset, inside the file
+  EXPECT_EQ(base, print(moved)) << "offsets do not count";
+  // A checksum, a length, checkSumAdjustment (head is the first table, at 44), numTables.
+  for (const std::size_t at : {12u + 7u, 12u + 16u + 15u, 44u + 11u, 5u}) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 1);
+    EXPECT_NE(base, print(changed)) << at;
+  }
+  // A member of a collection has the fingerprint of the same font alone.
+  const Rows members = Read(Collection({SfntBuilder(font), SfntBuilder(font)}), options);
+  ASSERT_EQ(2u, members.rows.size());
+  EXPECT_EQ(base, members.Number(1, "sfnt.fingerprint"));
+  EXPECT_EQ(RecordColumns({}).size(), RecordColumns(options).size() - 1 - 9);
+}
+
 TEST(ReadFaces, FvarGivesAxesAndInstances) {
   const std::vector<FvarAxis> two = {{"wght", 100 << 16, 400 << 16, 900 << 16},
                                      {"wdth", 75 << 16, 100 << 16, 100 << 16}};
