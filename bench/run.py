@@ -197,8 +197,9 @@ def read_files(paths):
 # ---- commands ----
 
 class Command:
-    def __init__(self, name, argv, directory, fonts, out):
+    def __init__(self, name, argv, directory, fonts, out, ok=(0,)):
         self.name, self.argv, self.directory, self.fonts, self.out = name, argv, directory, fonts, out
+        self.ok = ok  # the exit statuses of a run that worked
         self.wall, self.cpu = [], []
         self.failed = None
         self.out_bytes = None
@@ -219,7 +220,7 @@ class Command:
             _, status, usage = os.wait4(p.pid, 0)
             t1 = time.perf_counter()
         p.returncode = code = os.waitstatus_to_exitcode(status)
-        if code != 0:
+        if code not in self.ok:
             with open(err_path, "rb") as f:
                 tail = f.read()[-400:].decode("utf-8", "replace").strip()
             self.failed = "exit status %d%s" % (code, (": " + tail) if tail else "")
@@ -278,6 +279,10 @@ def make_commands(args, floor, corpus, count, peer_dir, peer_count, work):
         cmds.append(Command("vezuzada-scan-csv-coverage",
                             [scan, "--format", "csv", "--coverage", "--yes", "-o", out, corpus],
                             corpus, count, out))
+        # The audit exits 5 when a finding is an error, as it is on these fonts.
+        out = os.path.join(work, "vezuzada-audit.txt")
+        cmds.append(Command("vezuzada-scan-audit", [scan, "--audit", "--yes", "-o", out, corpus],
+                            corpus, count, out, ok=(0, 5)))
         out = os.path.join(work, "vezuzada.html")
         cmds.append(Command("vezuzada-scan-html",
                             [scan, "--format", "html", "--yes", "-o", out, corpus],
@@ -561,6 +566,11 @@ def main():
         print("vezuzada-scan --format csv / floor, median times: %.2f (target: at most 1.30)"
               % (statistics.median(csv_cmd.wall) / statistics.median(floor_cmd.wall)))
     per_font = lambda c: statistics.median(c.wall) / c.fonts
+    audit_cmd = next((c for c in cmds if c.name == "vezuzada-scan-audit"), None)
+    if (audit_cmd is not None and not audit_cmd.failed and audit_cmd.wall and csv_cmd is not None
+            and not csv_cmd.failed and csv_cmd.wall):
+        print("vezuzada-scan --audit / --format csv, median times: %.2f (target: at most 1.5)"
+              % (statistics.median(audit_cmd.wall) / statistics.median(csv_cmd.wall)))
     cov_cmd = next((c for c in cmds if c.name == "vezuzada-scan-csv-coverage"), None)
     fc_cmd = next((c for c in cmds if c.name == "fc-scan-lang"), None)
     if cov_cmd is not None and not cov_cmd.failed and cov_cmd.wall:

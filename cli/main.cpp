@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // vezuzada-scan: writes, for a font folder, the metrics report that the
-// window's "&Traiter" writes, byte for byte, or the csv or jsonl rows of its
-// faces.
+// window's "&Traiter" writes, byte for byte, the csv or jsonl rows of its
+// faces, or the audit of its collection.
 #include <unistd.h>
 
 #include <clocale>

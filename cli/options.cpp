@@ -19,8 +19,9 @@ namespace {
 /// Which formats an option belongs to; with another it is a usage error.
 enum class Formats : std::uint8_t {
   kAll,
-  kRows,  ///< csv, jsonl and html: the options of the rows
-  kPage,  ///< html only
+  kRows,   ///< csv, jsonl and html: the options of the rows
+  kPage,   ///< html only
+  kAudit,  ///< --audit only
 };
 
 /// One option of the command: its names, whether it takes a value, the
@@ -133,6 +134,25 @@ std::string SetSample(const char* value, Options& options) {
   return {};
 }
 
+std::string SetFailOn(const char* value, Options& options) {
+  if (!ParseLevel(value, &options.auditOptions.failOn)) {
+    return "--fail-on : erreur, avertissement ou info.";
+  }
+  return {};
+}
+
+/// Adds the checks of a --checks or --skip list to `named`.
+std::string NameChecks(std::string_view option, const char* value, CheckSet& named) {
+  std::vector<CheckId> ids;
+  std::string unknown;
+  if (!ParseCheckList(value, &ids, &unknown)) {
+    return std::string(option) + " : « " + unknown + " » n'est pas une vérification (" +
+           CheckNames() + ").";
+  }
+  for (const CheckId id : ids) named.Set(id, true);
+  return {};
+}
+
 constexpr OptionRule kRules[] = {
     {"yes", 'y', false, Formats::kAll,
      [](const char*, Options& o) {
@@ -191,6 +211,16 @@ constexpr OptionRule kRules[] = {
        o.quiet = true;
        return std::string();
      }},
+    {"audit", 0, false, Formats::kAll,
+     [](const char*, Options& o) {
+       o.audit = true;
+       return std::string();
+     }},
+    {"fail-on", 0, true, Formats::kAudit, SetFailOn},
+    {"checks", 0, true, Formats::kAudit,
+     [](const char* value, Options& o) { return NameChecks("--checks", value, o.checksNamed); }},
+    {"skip", 0, true, Formats::kAudit,
+     [](const char* value, Options& o) { return NameChecks("--skip", value, o.checksSkipped); }},
 };
 
 /// getopt's value for a rule: its letter, else a number past every byte.
@@ -232,12 +262,17 @@ std::string OptionWithoutValue(char* const argv[]) {
   return "-" + std::string(1, static_cast<char>(optopt));
 }
 
+/// The last option given that belongs to the rows, to the page, to the
+/// audit, as "--name".
+struct GivenOptions {
+  std::string rows, page, audit;
+};
+
 /// Reads the options up to the first argument that is not one. False when
 /// the reading stops at an action or a usage error, which `options` holds.
-/// `rowsOnly` and `pageOnly` are the last options given of the rows and of
-/// the page.
-bool ReadOptions(int argc, char* const argv[], Options& options, std::string* rowsOnly,
-                 std::string* pageOnly) {
+/// `given` holds the last options given of the rows, of the page and of the
+/// audit.
+bool ReadOptions(int argc, char* const argv[], Options& options, GivenOptions* given) {
   std::vector<option> longOptions;
   std::string letters = "+:";  // stop at the first operand; report a missing value
   for (std::size_t i = 0; i < std::size(kRules); ++i) {
@@ -269,8 +304,9 @@ bool ReadOptions(int argc, char* const argv[], Options& options, std::string* ro
       return false;
     }
     if (options.action != Options::Action::kScan) return false;
-    if (rule->formats == Formats::kRows) *rowsOnly = std::string("--") + rule->name;
-    if (rule->formats == Formats::kPage) *pageOnly = std::string("--") + rule->name;
+    if (rule->formats == Formats::kRows) given->rows = std::string("--") + rule->name;
+    if (rule->formats == Formats::kPage) given->page = std::string("--") + rule->name;
+    if (rule->formats == Formats::kAudit) given->audit = std::string("--") + rule->name;
   }
   return true;
 }
@@ -282,19 +318,54 @@ std::string PatternList() {
   return list;
 }
 
+/// Checks the options of an audit and fills in its AuditOptions; gives a
+/// usage problem, or "". The audit lists the entries as csv and jsonl do.
+std::string ChooseAudit(Options& options) {
+  const ScanRequest& request = options.request;
+  if (request.output != ScanRequest::Output::kReport &&
+      request.output != ScanRequest::Output::kJsonl) {
+    return "--audit s'écrit en texte, ou en JSON Lines avec --format jsonl.";
+  }
+  const RecordOptions& record = request.record;
+  for (const auto& [given, name] : {std::pair{record.tables != 0, "--tables"},
+                                    {record.names.all || !record.names.ids.empty(), "--names"},
+                                    {!record.needed.empty(), "--has"},
+                                    {!record.languages.empty(), "--lang"},
+                                    {!record.features.empty(), "--feature"}}) {
+    if (given) return std::string(name) + " ne va pas avec --audit.";
+  }
+  const bool coverage = record.coverage;
+  if (!coverage && options.checksNamed.Has(CheckId::kFamilyCoverage)) {
+    return std::string(InfoOf(CheckId::kFamilyCoverage).name) + " demande --coverage.";
+  }
+  AuditOptions& audit = options.auditOptions;
+  audit.jsonl = request.output == ScanRequest::Output::kJsonl;
+  audit.coverage = coverage;
+  audit.checks = options.checksNamed.Any() ? options.checksNamed : CheckSet::All(coverage);
+  for (const CheckInfo& check : Checks()) {
+    if (options.checksSkipped.Has(check.id)) audit.checks.Set(check.id, false);
+  }
+  return {};
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char* const argv[], std::string_view defaultOutput) {
   Options options;
   options.output = defaultOutput;
-  std::string rowsOnly, pageOnly;
-  if (!ReadOptions(argc, argv, options, &rowsOnly, &pageOnly)) return options;
-  const bool report = options.request.output == ScanRequest::Output::kReport;
+  GivenOptions given;
+  if (!ReadOptions(argc, argv, options, &given)) return options;
+  // The report takes one directory; the rows and the audit take paths.
+  const bool report = options.request.output == ScanRequest::Output::kReport && !options.audit;
   if (report && argc - optind != 1) {
     return UsageError(argc == optind ? "RÉPERTOIRE manque." : "un seul RÉPERTOIRE est attendu.");
   }
-  if (!rowsOnly.empty() && report) {
-    return UsageError(rowsOnly + " demande --format csv, jsonl ou html.");
+  if (options.audit) {
+    if (std::string problem = ChooseAudit(options); !problem.empty()) return UsageError(problem);
+  } else if (!given.audit.empty()) {
+    return UsageError(given.audit + " demande --audit.");
+  } else if (!given.rows.empty() && report) {
+    return UsageError(given.rows + " demande --format csv, jsonl ou html.");
   }
   if (argc == optind && options.filesFrom.empty()) {
     return UsageError("CHEMIN manque : un fichier, un répertoire ou --files-from LISTE.");
@@ -302,8 +373,8 @@ Options ParseOptions(int argc, char* const argv[], std::string_view defaultOutpu
   if (options.nulSeparated && options.filesFrom.empty()) {
     return UsageError("-0 demande --files-from.");
   }
-  if (!pageOnly.empty() && options.request.output != ScanRequest::Output::kHtml) {
-    return UsageError(pageOnly + " demande --format html.");
+  if (!given.page.empty() && options.request.output != ScanRequest::Output::kHtml) {
+    return UsageError(given.page + " demande --format html.");
   }
   if (options.request.record.names.all) options.request.record.names.ids.clear();
   if (report) {
@@ -336,6 +407,9 @@ std::string UsageText() {
          "                      [--feature ÉTIQUETTE]... [--sample TEXTE]\n"
          "                      [-q|--quiet] [-y|--yes] [-o|--output RAPPORT] RÉPERTOIRE\n"
          "       vezuzada-scan --format csv|jsonl|html [OPTION]... [--files-from LISTE [-0]]\n"
+         "                      [CHEMIN]...\n"
+         "       vezuzada-scan --audit [--format jsonl] [--fail-on NIVEAU] [--checks LISTE]\n"
+         "                      [--skip LISTE] [OPTION]... [--files-from LISTE [-0]]\n"
          "                      [CHEMIN]...\n";
 }
 
@@ -417,6 +491,18 @@ std::string HelpText() {
          "      --sample TEXTE    html : le texte dessiné dans chaque fonte ; par défaut\n"
          "                        sa chaîne d'exemple (nom 19), sinon des lettres d'une\n"
          "                        langue qu'elle couvre\n"
+         "      --audit           audite la collection : métriques des familles, glyphes\n"
+         "                        rognés, styles, noms PostScript, droits d'incorporation,\n"
+         "                        doublons, conflits de versions ; un constat par ligne,\n"
+         "                        en français, ou en JSON Lines avec --format jsonl ;\n"
+         "                        avec --coverage, la couverture des familles aussi\n"
+         "      --fail-on NIVEAU  avec --audit : code de sortie 5 dès un constat de ce\n"
+         "                        niveau ou d'un plus grave (erreur par défaut,\n"
+         "                        avertissement, info)\n"
+         "      --checks LISTE    avec --audit : ces vérifications seulement\n"
+         "                        (identifiants séparés par des virgules : glyphes-rognes,\n"
+         "                        doublons... ; voir vezuzada-scan(1))\n"
+         "      --skip LISTE      avec --audit : toutes les vérifications sauf celles-ci\n"
          "  -h, --help            affiche cette aide\n"
          "  -V, --version         affiche la version\n"
          "\n"
@@ -430,11 +516,13 @@ std::string HelpText() {
          "  vezuzada-scan --format csv --names designer,designerURL,license -o - .\n"
          "  vezuzada-scan --format csv --tables head,os2,fvar -y -o fontes.csv .\n"
          "  vezuzada-scan --format html -r --coverage -o catalogue.html /usr/share/fonts\n"
+         "  vezuzada-scan --audit -r -o - /usr/share/fonts\n"
          "\n"
          "Codes de sortie : 0 rapport terminé, 1 exploration arrêtée par une erreur\n"
          "d'entrée-sortie, 2 arguments ou répertoire incorrects, 3 rapport existant\n"
          "non remplacé, 4 (csv, jsonl, html) exploration terminée mais au moins une\n"
-         "ligne ou entrée porte une Erreur.\n";
+         "ligne ou entrée porte une Erreur (--audit : une fonte n'a pu être lue\n"
+         "entièrement), 5 (--audit) un constat atteint le niveau de --fail-on.\n";
 }
 
 }  // namespace vz

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/audit/audit_output.h"
 #include "scan/scan_request.h"
 
 namespace vz {
@@ -40,6 +41,14 @@ struct Options {
   /// kScan: the request, but for its directory and its output, which the
   /// command fills in once it has looked at them.
   ScanRequest request;
+  /// kScan: --audit, the findings of an audit rather than rows; `request`
+  /// gives its folder, listing and output, and says whether it is jsonl.
+  bool audit = false;
+  /// kScan with `audit`: the checks that run, the level that fails, the form.
+  AuditOptions auditOptions;
+  /// The checks that --checks named (none: every check) and that --skip
+  /// named, as given; ParseOptions turns them into `auditOptions.checks`.
+  CheckSet checksNamed, checksSkipped;
 };
 
 /// Reads a command line (`argv[0]` is the program). `defaultOutput` is the

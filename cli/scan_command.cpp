@@ -104,9 +104,16 @@ int ExitStatus(const ScanResult& result, TerminalHost& host) {
   return result.rowErrors ? kExitRowErrors : kExitOk;
 }
 
+int ExitStatus(const AuditResult& result, TerminalHost& host) {
+  const int status = ExitStatus(result.scan, host);
+  if (result.scan.outcome == ScanResult::Outcome::kFinished && result.tally.failed)
+    return kExitFindings;
+  return status;
+}
+
 int RunCommand(const Options& options, std::istream& standardInput, TerminalHost& host) {
   ScanRequest request = options.request;
-  if (request.output == ScanRequest::Output::kReport) {
+  if (request.output == ScanRequest::Output::kReport && !options.audit) {
     if (!ResolveDirectory(options.directory, &request.directory, host)) return kExitUsage;
   } else {
     request.paths = options.paths;
@@ -117,6 +124,7 @@ int RunCommand(const Options& options, std::istream& standardInput, TerminalHost
     request.directory = PathsText(request.paths);
   }
   RouteOutput(options.output, &request);
+  if (options.audit) return ExitStatus(RunAudit(request, options.auditOptions, host), host);
   const ScanResult result = RunScan(request, host);
   if (result.outcome == ScanResult::Outcome::kFinished &&
       request.output != ScanRequest::Output::kReport) {

@@ -10,6 +10,7 @@
 
 #include "cli/options.h"
 #include "cli/terminal_host.h"
+#include "scan/audit/audit.h"
 #include "scan/scan_request.h"
 
 namespace vz {
@@ -19,6 +20,7 @@ inline constexpr int kExitStopped = 1;    ///< stopped by an I/O error
 inline constexpr int kExitUsage = 2;      ///< bad arguments or directory
 inline constexpr int kExitDeclined = 3;   ///< the output exists and is kept
 inline constexpr int kExitRowErrors = 4;  ///< csv, jsonl: finished, some row has an Erreur
+inline constexpr int kExitFindings = 5;   ///< --audit: a finding reached --fail-on
 inline constexpr int kExitBrokenPipe = 141;
 
 /// A file-size limit is a full disk, not a death: SIGXFSZ is ignored.
@@ -48,6 +50,10 @@ void RouteOutput(const std::string& output, ScanRequest* request);
 
 /// The exit status of a scan; the explanation of a stop goes to the host.
 int ExitStatus(const ScanResult& result, TerminalHost& host);
+
+/// The exit status of an audit: as a scan's, but kExitFindings, ahead of
+/// kExitRowErrors, when a finding reached --fail-on.
+int ExitStatus(const AuditResult& result, TerminalHost& host);
 
 /// The scan that `options` ask for, from the directory or the paths to the
 /// exit status; `standardInput` holds the list of --files-from -.

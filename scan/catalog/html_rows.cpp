@@ -89,6 +89,9 @@ void HtmlRows::Row(std::string& out, const std::vector<Cell>& row, const FileByt
   page_.AppendFace(out, face, source);
 }
 
-void HtmlRows::End(std::string& out) { page_.AppendTail(out); }
+bool HtmlRows::End(std::string& out, const std::function<bool()>& /*writeOut*/) {
+  page_.AppendTail(out);
+  return true;
+}
 
 }  // namespace vz

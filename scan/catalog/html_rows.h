@@ -25,7 +25,7 @@ class HtmlRows : public RowFormat {
   void Begin(std::string& out, std::string_view directory,
              const std::vector<std::string>& columns) override;
   void Row(std::string& out, const std::vector<Cell>& row, const FileBytes& file) override;
-  void End(std::string& out) override;
+  bool End(std::string& out, const std::function<bool()>& writeOut) override;
 
  private:
   /// Where the page's fields are in a row; npos for a column the rows lack.

@@ -148,7 +148,7 @@ bool RecordWriter::WriteOut() {
 }
 
 bool RecordWriter::Finish() {
-  if (rowFormat_ != nullptr) rowFormat_->End(out_);
+  if (rowFormat_ != nullptr && !rowFormat_->End(out_, [this] { return WriteOut(); })) return false;
   return WriteOut() && IoCheck(io_);
 }
 

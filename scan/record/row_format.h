@@ -4,6 +4,7 @@
 // row into its text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ class RowFormat {
                      const std::vector<std::string>& columns) = 0;
   /// Appends one row: one face of the file whose bytes `file` holds.
   virtual void Row(std::string& out, const std::vector<Cell>& row, const FileBytes& file) = 0;
-  /// Appends what comes after the last row.
-  virtual void End(std::string& out) = 0;
+  /// Appends what comes after the last row. A long end may call `writeOut`,
+  /// which writes out and empties `out`, as often as it needs; when that
+  /// fails (false), End stops and returns false.
+  virtual bool End(std::string& out, const std::function<bool()>& writeOut) = 0;
 };
 
 }  // namespace vz

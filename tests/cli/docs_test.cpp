@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/audit/checks.h"
 #include "scan/record/record_columns.h"
 #include "scan/sfnt/name_ids.h"
 #include "tests/support/temp_dir.h"
@@ -69,6 +70,22 @@ TEST(Docs, NameEveryTableNameAndFuzzTarget) {
   EXPECT_GE(targets.size(), 4u);
   for (const std::string& target : targets) {
     EXPECT_TRUE(NamesWord(readme, target)) << "README.md lacks " << target;
+  }
+}
+
+// Every check of --audit has its rule in the manual page and a row in the
+// README, with its level.
+TEST(Docs, StateEveryCheckAndItsLevel) {
+  std::string man = ReadFile(VZ_SOURCE_DIR "/docs/man/vezuzada-scan.1");
+  for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+    man.erase(at, 1);  // roff's "\-" is a hyphen-minus
+  const std::string readme = ReadFile(VZ_SOURCE_DIR "/README.md");
+  for (const CheckInfo& check : Checks()) {
+    const std::string name(check.name), level(LevelName(check.level));
+    EXPECT_NE(std::string::npos, man.find(".BR " + name + " \" (" + level))
+        << "docs/man/vezuzada-scan.1 lacks " << name;
+    EXPECT_NE(std::string::npos, readme.find("| `" + name + "` | " + level + " |"))
+        << "README.md lacks " << name;
   }
 }
 

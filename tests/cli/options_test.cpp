@@ -44,6 +44,18 @@ std::string Summary(const Options& o) {
   for (const std::uint16_t id : r.record.languages) text += " lang=" + KnownLanguages()[id];
   for (const std::uint32_t tag : r.record.features) text += " feature=" + TagText(tag);
   if (!r.sample.empty()) text += " sample=" + r.sample;
+  if (o.audit) {
+    const AuditOptions& a = o.auditOptions;
+    text += std::string(" audit") + (a.jsonl ? " jsonl" : "") +
+            " fail-on=" + std::string(LevelName(a.failOn)) + " checks=";
+    std::size_t n = 0;
+    for (const CheckInfo& check : Checks()) n += a.checks.Has(check.id) ? 1 : 0;
+    text += std::to_string(n);
+    if (n < 4) {
+      for (const CheckInfo& check : Checks())
+        if (a.checks.Has(check.id)) text += ":" + std::string(check.name);
+    }
+  }
   return text;
 }
 
@@ -88,6 +100,19 @@ TEST(ParseOptions, ScansAsAsked) {
       {{"--quiet", "d"}, "dir=d out=/home/u/RUZOdovav.txt report -q"},
       {{"--format", "csv", "d", "-q"}, "dir=d,-q out=/home/u/RUZOdovav.txt csv"},
       {{"--", "-d"}, "dir=-d out=/home/u/RUZOdovav.txt report"},
+      {{"--audit", "d"}, "dir=d out=/home/u/RUZOdovav.txt report audit fail-on=erreur checks=22"},
+      {{"--audit", "--coverage", "--format", "jsonl", "--fail-on", "info", "-r", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt jsonl -r coverage audit jsonl fail-on=info checks=23"},
+      {{"--checks", "doublons,glyphes-rognes", "--checks", "lecture", "--audit", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt report audit fail-on=erreur "
+       "checks=3:lecture:glyphes-rognes:doublons"},
+      {{"--audit", "--skip", "lecture", "--checks", "doublons,lecture", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt report audit fail-on=erreur checks=1:doublons"},
+      {{"--audit", "--coverage", "--checks", "couverture-famille", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt report coverage audit fail-on=erreur "
+       "checks=1:couverture-famille"},
+      {{"--audit", "--skip", "couverture-famille", "d"},
+       "dir=d out=/home/u/RUZOdovav.txt report audit fail-on=erreur checks=22"},
       {{"-"}, "dir=- out=/home/u/RUZOdovav.txt report"},
   };
   for (const auto& c : cases) {
@@ -180,6 +205,37 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
       {{"--format", "html", "--sample", " ", "d"},
        Options::Action::kUsageError,
        "--sample : le TEXTE n'a aucun caractère à montrer."},
+      {{"--audit", "--format", "csv", "d"},
+       Options::Action::kUsageError,
+       "--audit s'écrit en texte, ou en JSON Lines avec --format jsonl."},
+      {{"--audit", "--format", "html", "d"},
+       Options::Action::kUsageError,
+       "--audit s'écrit en texte, ou en JSON Lines avec --format jsonl."},
+      {{"--audit", "--format", "jsonl", "--tables", "head", "d"},
+       Options::Action::kUsageError,
+       "--tables ne va pas avec --audit."},
+      {{"--audit", "--names", "1", "d"},
+       Options::Action::kUsageError,
+       "--names ne va pas avec --audit."},
+      {{"--audit", "--feature", "smcp", "d"},
+       Options::Action::kUsageError,
+       "--feature ne va pas avec --audit."},
+      {{"--has", "a", "--audit", "d"},
+       Options::Action::kUsageError,
+       "--has ne va pas avec --audit."},
+      {{"--fail-on", "erreur", "d"}, Options::Action::kUsageError, "--fail-on demande --audit."},
+      {{"--format", "csv", "--skip", "doublons", "d"},
+       Options::Action::kUsageError,
+       "--skip demande --audit."},
+      {{"--audit", "--fail-on", "warning", "d"},
+       Options::Action::kUsageError,
+       "--fail-on : erreur, avertissement ou info."},
+      {{"--audit", "--checks", "doublons,clipped", "d"},
+       Options::Action::kUsageError,
+       "--checks : « clipped » n'est pas une vérification (" + CheckNames() + ")."},
+      {{"--audit", "--checks", "couverture-famille", "d"},
+       Options::Action::kUsageError,
+       "couverture-famille demande --coverage."},
       // The directory is missing before the format is wrong.
       {{"--names", "all"}, Options::Action::kUsageError, "RÉPERTOIRE manque."},
   };
@@ -208,6 +264,11 @@ TEST(ParseOptions, HelpNamesEveryTable) {
         << named.name;
   }
   EXPECT_NE(std::string::npos, help.find("les identifiants 0 à 25 "));
+  for (const CheckInfo& check : Checks()) {
+    EXPECT_EQ(Options::Action::kScan,
+              Parse({"--audit", "--coverage", "--checks", std::string(check.name), "d"}).action)
+        << check.name;
+  }
 }
 
 }  // namespace

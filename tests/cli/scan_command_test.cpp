@@ -72,5 +72,29 @@ TEST(ExitStatus, OnePerOutcome) {
   }
 }
 
+TEST(ExitStatus, AnAuditFailsOnItsFindings) {
+  using Outcome = ScanResult::Outcome;
+  const struct {
+    Outcome outcome;
+    bool rowErrors, failed;
+    int status;
+  } cases[] = {
+      {Outcome::kFinished, false, false, 0}, {Outcome::kFinished, true, false, 4},
+      {Outcome::kFinished, false, true, 5},  {Outcome::kFinished, true, true, 5},
+      {Outcome::kStopped, false, true, 1},   {Outcome::kDeclined, false, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::istringstream in;
+    std::ostringstream err;
+    TerminalHost host({in, err, false, false}, "-", false);
+    AuditResult result;
+    result.scan.outcome = c.outcome;
+    result.scan.rowErrors = c.rowErrors;
+    result.tally.failed = c.failed;
+    EXPECT_EQ(c.status, ExitStatus(result, host));
+  }
+}
+
 }  // namespace
 }  // namespace vz
