@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   fonts-noto-core fonts-freefont-ttf python3-fonttools python3-icu
   fonts-crosextra-carlito fonts-stix python3-pandas
+  fonts-allerta fonts-liberation
   chromium libharfbuzz-bin
 )
 # A TrueType collection for the csv and jsonl tests, where the archive has it.

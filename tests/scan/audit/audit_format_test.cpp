@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -289,15 +288,18 @@ TEST(AuditFormat, JsonFindingsNameFilesThatExist) {
   AuditOptions options;
   options.jsonl = true;
   const Audited audited = Audit(dir, options);
-  const std::regex path("\"path\":\"([^\"]*)\",\"index\":null");
+  // Every "path" of a finding names a file of the folder.
+  const std::string key = "\"path\":\"";
   std::size_t paths = 0, lines = 0;
   std::istringstream in(audited.text);
   for (std::string line; std::getline(in, line); ++lines) {
     ASSERT_EQ('{', line.front());
     ASSERT_EQ('}', line.back());
-    for (auto m = std::sregex_iterator(line.begin(), line.end(), path); m != std::sregex_iterator();
-         ++m, ++paths) {
-      EXPECT_TRUE(std::filesystem::exists(dir / (*m)[1].str())) << (*m)[1];
+    for (auto at = line.find(key); at != std::string::npos; at = line.find(key, at), ++paths) {
+      at += key.size();
+      const std::string file = line.substr(at, line.find('"', at) - at);
+      EXPECT_EQ(0u, line.compare(at + file.size(), 14, "\",\"index\":null")) << line;
+      EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
     }
   }
   // versions-famille, style-en-double, lecture, doublons, conflit-version and the summary
