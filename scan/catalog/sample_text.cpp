@@ -2,20 +2,14 @@
 #include "scan/catalog/sample_text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucol.h>
-#include <unicode/ucpmap.h>
-#include <unicode/uloc.h>
-#include <unicode/ulocdata.h>
 #include <unicode/uscript.h>
-#include <unicode/uset.h>
-#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <climits>
 #include <map>
-#include <mutex>
 
+#include "scan/catalog/exemplar_data.h"
 #include "scan/sfnt/cmap_table.h"
 
 namespace vz {
@@ -29,22 +23,6 @@ constexpr std::size_t kMostPairs = 10;
 constexpr std::size_t kMostMarks = 6;
 /// Letters in a word, for a script without case.
 constexpr std::size_t kWordLetters = 5;
-
-using Cluster = std::u32string;
-
-/// A language and its standard exemplar characters.
-struct ExemplarLanguage {
-  std::string tag;
-  int script = USCRIPT_INVALID_CODE;  // the script of most of its characters
-  std::vector<Cluster> items;         // the set's members in its order, strings last
-  std::vector<CodeRange> needs;       // their code points and simple case mappings
-};
-
-/// A run of letters of one script.
-struct LetterRun {
-  std::uint32_t first, last;
-  int script;
-};
 
 bool Maps(const std::vector<CodeRange>& ranges, std::uint32_t c) {
   auto at = std::upper_bound(ranges.begin(), ranges.end(), c,
@@ -70,169 +48,9 @@ bool MapsCluster(const std::vector<CodeRange>& ranges, const Cluster& cluster) {
 
 bool IsMark(UChar32 c) { return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
 
-/// ICU's data as the samples use it, read once per process; read-only after.
-struct ExemplarData {
-  std::vector<ExemplarLanguage> languages;  // by tag
-  std::vector<LetterRun> letters;           // the letters of the code space, by script
-  std::map<int, std::string> likely;        // script: ICU's likely language for it
-
-  ExemplarData() {
-    ReadLetters();
-    ReadLanguages();
-    for (const ExemplarLanguage& language : languages) {
-      if (likely.count(language.script) != 0) continue;
-      likely[language.script] = LikelyLanguage(language.script);
-    }
-  }
-
-  /// The letters (general category L) of each script other than Common,
-  /// Inherited and Unknown.
-  void ReadLetters() {
-    UErrorCode status = U_ZERO_ERROR;
-    const UCPMap* scripts = u_getIntPropertyMap(UCHAR_SCRIPT, &status);
-    const UCPMap* categories = u_getIntPropertyMap(UCHAR_GENERAL_CATEGORY, &status);
-    if (U_FAILURE(status)) return;
-    for (UChar32 start = 0; start <= 0x10FFFF;) {
-      std::uint32_t script = 0, category = 0;
-      const UChar32 scriptEnd =
-          ucpmap_getRange(scripts, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &script);
-      const UChar32 categoryEnd =
-          ucpmap_getRange(categories, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &category);
-      if (scriptEnd < 0 || categoryEnd < 0) break;
-      const UChar32 end = std::min(scriptEnd, categoryEnd);
-      const bool letter = (U_MASK(static_cast<int>(category)) & U_GC_L_MASK) != 0;
-      const auto code = static_cast<int>(script);
-      if (letter && code != USCRIPT_COMMON && code != USCRIPT_INHERITED &&
-          code != USCRIPT_UNKNOWN) {
-        const auto first = static_cast<std::uint32_t>(start),
-                   last = static_cast<std::uint32_t>(end);
-        if (!letters.empty() && letters.back().script == code && letters.back().last + 1 == first) {
-          letters.back().last = last;
-        } else {
-          letters.push_back({first, last, code});
-        }
-      }
-      start = end + 1;
-    }
-  }
-
-  // The languages are the locales ICU has data for that name no region, as
-  // for the coverage columns.
-  void ReadLanguages() {
-    const std::int32_t count = uloc_countAvailable();
-    std::vector<UChar> text(64);
-    for (std::int32_t i = 0; i < count; ++i) {
-      const char* id = uloc_getAvailable(i);
-      UErrorCode status = U_ZERO_ERROR;
-      char region[ULOC_COUNTRY_CAPACITY] = {};
-      if (uloc_getCountry(id, region, sizeof region, &status) != 0 || U_FAILURE(status)) continue;
-      char tag[ULOC_FULLNAME_CAPACITY] = {};
-      uloc_toLanguageTag(id, tag, sizeof tag, true, &status);
-      if (U_FAILURE(status)) continue;
-      ULocaleData* data = ulocdata_open(id, &status);
-      if (U_FAILURE(status)) continue;
-      USet* set = ulocdata_getExemplarSet(data, nullptr, 0, ULOCDATA_ES_STANDARD, &status);
-      ulocdata_close(data);
-      if (U_FAILURE(status) || set == nullptr) {
-        if (set != nullptr) uset_close(set);
-        continue;
-      }
-      ExemplarLanguage language;
-      language.tag = tag;
-      bool whole = true;
-      const std::int32_t items = uset_getItemCount(set);
-      for (std::int32_t k = 0; k < items && whole; ++k) {
-        UChar32 first = 0, last = 0;
-        status = U_ZERO_ERROR;
-        std::int32_t length = uset_getItem(set, k, &first, &last, text.data(),
-                                           static_cast<std::int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-          text.resize(static_cast<std::size_t>(length));
-          status = U_ZERO_ERROR;
-          length = uset_getItem(set, k, &first, &last, text.data(), length, &status);
-        }
-        if (U_FAILURE(status)) {
-          whole = false;  // a set ICU cannot give whole is not used
-          break;
-        }
-        if (length == 0) {
-          for (UChar32 c = first; c <= last; ++c) language.items.push_back(Cluster(1, char32_t(c)));
-          continue;
-        }
-        Cluster cluster;
-        for (std::int32_t j = 0; j < length;) {
-          UChar32 c;
-          U16_NEXT(text.data(), j, length, c);
-          cluster.push_back(static_cast<char32_t>(c));
-        }
-        language.items.push_back(std::move(cluster));
-      }
-      uset_close(set);
-      if (!whole || language.items.empty()) continue;
-      Complete(&language);
-      languages.push_back(std::move(language));
-    }
-    std::sort(languages.begin(), languages.end(),
-              [](const ExemplarLanguage& a, const ExemplarLanguage& b) { return a.tag < b.tag; });
-  }
-
-  /// Fills the code points a language needs and the script of most of them.
-  static void Complete(ExemplarLanguage* language) {
-    std::map<int, std::size_t> counts;
-    for (const Cluster& cluster : language->items) {
-      for (const char32_t c : cluster) {
-        const auto cp = static_cast<UChar32>(c);
-        for (const UChar32 m : {cp, u_toupper(cp), u_totitle(cp), u_tolower(cp)}) {
-          language->needs.push_back({static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(m)});
-        }
-        UErrorCode status = U_ZERO_ERROR;
-        const int script = uscript_getScript(cp, &status);
-        if (U_SUCCESS(status) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED) {
-          ++counts[script];
-        }
-      }
-    }
-    NormalizeRanges(&language->needs);
-    std::size_t best = 0;
-    for (const auto& [script, n] : counts) {
-      if (n > best) {
-        best = n;
-        language->script = script;
-      }
-    }
-  }
-
-  /// ICU's likely language for a script ("und-Deva" gives "hi").
-  static std::string LikelyLanguage(int script) {
-    const char* name = uscript_getShortName(static_cast<UScriptCode>(script));
-    if (name == nullptr) return {};
-    const std::string undetermined = std::string("und_") + name;
-    char full[ULOC_FULLNAME_CAPACITY] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    uloc_addLikelySubtags(undetermined.c_str(), full, sizeof full, &status);
-    if (U_FAILURE(status)) return {};
-    char language[ULOC_LANG_CAPACITY] = {};
-    uloc_getLanguage(full, language, sizeof language, &status);
-    if (U_FAILURE(status) || std::string_view(language) == "und") return {};
-    return language;
-  }
-
-  const ExemplarLanguage* Find(std::string_view tag) const {
-    const auto at =
-        std::lower_bound(languages.begin(), languages.end(), tag,
-                         [](const ExemplarLanguage& l, std::string_view t) { return l.tag < t; });
-    return at != languages.end() && at->tag == tag ? &*at : nullptr;
-  }
-};
-
-const ExemplarData& Data() {
-  static const ExemplarData data;
-  return data;
-}
-
 /// The script of which the face maps the most letters, or USCRIPT_INVALID_CODE.
 int MainScript(const std::vector<CodeRange>& mapped) {
-  const std::vector<LetterRun>& runs = Data().letters;
+  const std::vector<LetterRun>& runs = Exemplars().letters;
   std::map<int, std::uint64_t> counts;
   std::size_t r = 0;
   for (const CodeRange& range : mapped) {
@@ -266,10 +84,10 @@ void AppendCluster(std::string& out, const Cluster& cluster) {
   for (const char32_t c : cluster) AppendUtf8(out, c);
 }
 
-/// The line of letters and marks, all mapped by the face.
-std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<char32_t>& marks,
-                      const std::vector<CodeRange>& mapped) {
-  // A script with case: each letter after its capital when the face maps it.
+/// A script with case: each letter after its capital when the face maps
+/// it, or nothing when no letter has a capital.
+std::optional<std::string> PairsLine(const std::vector<Cluster>& letters,
+                                     const std::vector<CodeRange>& mapped) {
   bool cased = false;
   std::string pairs;
   std::vector<UChar32> shown;
@@ -289,18 +107,16 @@ std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<cha
     }
     AppendCluster(pairs, letter);
   }
-  if (cased) return pairs;
+  if (!cased) return std::nullopt;
+  return pairs;
+}
 
-  // Otherwise words of a few letters, so that joining scripts show their forms.
-  std::string line;
-  for (std::size_t i = 0; i < letters.size() && i < kMostLetters; ++i) {
-    if (i != 0 && i % kWordLetters == 0) line += ' ';
-    AppendCluster(line, letters[i]);
-  }
-  if (marks.empty()) return line;
-  // The marks go on a consonant (the first of the Indic kind, else the first
-  // letter that joins on both sides, else the first letter); a virama joins
-  // it to the next consonant.
+/// Appends the marks, each on a consonant (the first of the Indic kind, else
+/// the first letter that joins on both sides, else the first letter); a
+/// virama first, joining the consonant to the next so that a conjunct shows,
+/// then the vowel signs, some of which are drawn before their consonant.
+void AppendMarks(std::string& line, const std::vector<Cluster>& letters,
+                 const std::vector<char32_t>& marks) {
   const Cluster* base = nullptr;
   const Cluster* next = nullptr;
   const std::pair<UProperty, int> kinds[] = {
@@ -322,8 +138,6 @@ std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<cha
     if (base != nullptr) break;
   }
   if (base == nullptr) base = &letters.front();
-  // A virama first, so that a conjunct shows, then the vowel signs, some of
-  // which are drawn before their consonant.
   std::vector<char32_t> order = marks;
   const auto rank = [](char32_t m) {
     const int category =
@@ -341,47 +155,20 @@ std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<cha
       AppendCluster(line, *next);
     }
   }
-  return line;
 }
 
-/// A language's exemplar characters in its own alphabetical order (ICU's
-/// collation for it), sorted once per language and kept.
-const std::vector<Cluster>& AlphabeticalItems(const ExemplarLanguage& language) {
-  static std::mutex lock;
-  static std::map<std::string, std::vector<Cluster>> sorted;
-  const std::lock_guard<std::mutex> held(lock);
-  auto [at, added] = sorted.try_emplace(language.tag, language.items);
-  if (!added) return at->second;
-  UErrorCode status = U_ZERO_ERROR;
-  UCollator* collator = ucol_open(language.tag.c_str(), &status);
-  if (U_FAILURE(status)) return at->second;
-  std::vector<std::pair<std::vector<std::uint8_t>, Cluster>> keyed;
-  std::vector<UChar> text;
-  for (const Cluster& item : language.items) {
-    text.clear();
-    for (const char32_t c : item) {
-      UChar units[2];
-      std::int32_t n = 0;
-      U16_APPEND_UNSAFE(units, n, static_cast<UChar32>(c));
-      text.insert(text.end(), units, units + n);
-    }
-    std::vector<std::uint8_t> key(64);
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t size = ucol_getSortKey(collator, text.data(), length, key.data(),
-                                        static_cast<std::int32_t>(key.size()));
-    if (size > static_cast<std::int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(size));
-      size = ucol_getSortKey(collator, text.data(), length, key.data(), size);
-    }
-    key.resize(static_cast<std::size_t>(std::max(size, 0)));
-    keyed.emplace_back(std::move(key), item);
+/// The line of letters and marks, all mapped by the face.
+std::string BuildLine(const std::vector<Cluster>& letters, const std::vector<char32_t>& marks,
+                      const std::vector<CodeRange>& mapped) {
+  if (std::optional<std::string> pairs = PairsLine(letters, mapped)) return std::move(*pairs);
+  // Otherwise words of a few letters, so that joining scripts show their forms.
+  std::string line;
+  for (std::size_t i = 0; i < letters.size() && i < kMostLetters; ++i) {
+    if (i != 0 && i % kWordLetters == 0) line += ' ';
+    AppendCluster(line, letters[i]);
   }
-  ucol_close(collator);
-  // Equal keys keep the set's order.
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) at->second[i] = std::move(keyed[i].second);
-  return at->second;
+  if (!marks.empty()) AppendMarks(line, letters, marks);
+  return line;
 }
 
 /// The line from a language's characters that the face maps; empty when it maps no letter of them.
@@ -403,7 +190,7 @@ std::string LanguageLine(const ExemplarLanguage& language, const std::vector<Cod
 }  // namespace
 
 std::optional<SampleLine> ExemplarSample(const std::vector<CodeRange>& mapped) {
-  const ExemplarData& data = Data();
+  const ExemplarData& data = Exemplars();
   const int script = MainScript(mapped);
   if (script == USCRIPT_INVALID_CODE) return std::nullopt;
 
