@@ -12,7 +12,10 @@
 
 namespace vz {
 
-/// The system call that opens an entry; tests count opens through it.
+/// The system call that opens an entry, openat(); tests count opens through
+/// it. An entry is first opened with O_PATH (a handle that reads nothing),
+/// then, a regular file, opened for reading as "/proc/self/fd/N" of that
+/// handle, from AT_FDCWD.
 using OpenAtFunction = std::function<int(int dirFd, const char* name, int flags)>;
 
 /// An entry after the attempt to open it. Move-only: it owns the descriptor
@@ -30,9 +33,10 @@ struct OpenedEntry {
 
 /// Opens entries read-only, close-on-exec, non-blocking and without taking a
 /// terminal. An entry that is not a regular file once symbolic links are
-/// followed is never opened: one whose kind is not known yet is looked at
-/// first (fstatat), and one that turns out otherwise after the open (swapped
-/// meanwhile) is closed again. Either way the code is 5.
+/// followed is never opened for reading, even one swapped in since it was
+/// listed: each is looked at first through an O_PATH handle (which opens
+/// nothing), and only a regular file is then opened, as the same file
+/// through that handle. Anything else has the code 5.
 class EntryOpener {
  public:
   explicit EntryOpener(OpenAtFunction openAt = {}) : openAt_(std::move(openAt)) {}
@@ -41,6 +45,8 @@ class EntryOpener {
   OpenedEntry Open(int dirFd, const char* name, EntryKind kind) const;
 
  private:
+  int OpenAt(int dirFd, const char* name, int flags) const;
+
   OpenAtFunction openAt_;
 };
 

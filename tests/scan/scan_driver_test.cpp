@@ -18,6 +18,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,29 @@ pid_t BlockedWriter(const std::string& fifo) {
   return pid;
 }
 
+/// Opens entries through the system and tells, of each open for reading,
+/// which entry it reads: the scan looks at an entry through an O_PATH handle
+/// first, then opens "/proc/self/fd/N" of that handle.
+struct EntryOpens {
+  int Open(int dirFd, const char* name, int flags) {
+    const int fd = ::openat(dirFd, name, flags);
+    if (fd < 0) return fd;
+    if ((flags & O_PATH) != 0) {
+      handles[fd] = name;
+      return fd;
+    }
+    const char* slash = std::strrchr(name, '/');
+    const auto handle = handles.find(slash != nullptr ? std::atoi(slash + 1) : -1);
+    read.push_back(handle != handles.end() ? handle->second : name);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) notRegular.push_back(read.back());
+    return fd;
+  }
+  std::map<int, std::string> handles;   ///< the entry of each handle open
+  std::vector<std::string> read;        ///< the entries opened for reading
+  std::vector<std::string> notRegular;  ///< those that were not regular files
+};
+
 // A link named like a font to a character device, a FIFO or a socket is never
 // opened, in any output: its row says "not a regular file" (code 5) without an
 // open, and a writer blocked on the FIFO stays blocked.
@@ -116,11 +142,10 @@ TEST(ScanDriver, LinksToDevicesFifosAndSocketsAreNeverOpened) {
 
   for (ScanRequest::Output output : kOutputs) {
     SCOPED_TRACE(OutputName(output));
-    std::vector<std::string> opened;
+    EntryOpens opens;
     ScanSeams seams;
     seams.openEntry = [&](int dirFd, const char* name, int flags) {
-      opened.emplace_back(name);
-      return ::openat(dirFd, name, flags);
+      return opens.Open(dirFd, name, flags);
     };
     ScanRequest request;
     request.directory = fonts.path();
@@ -129,7 +154,7 @@ TEST(ScanDriver, LinksToDevicesFifosAndSocketsAreNeverOpened) {
     QuietHost host;
     const ScanResult result = RunScan(request, host, seams);
     EXPECT_EQ(ScanResult::Outcome::kFinished, result.outcome);
-    EXPECT_EQ(std::vector<std::string>{"font.ttf"}, opened);
+    EXPECT_EQ(std::vector<std::string>{"font.ttf"}, opens.read);
     const std::string written = ReadFile(out / OutputName(output));
     const std::string refused = output == ScanRequest::Output::kReport
                                     ? "|Erreur lors de l'ouverture du fichier : Erreur N\xB0"
@@ -148,6 +173,69 @@ TEST(ScanDriver, LinksToDevicesFifosAndSocketsAreNeverOpened) {
   int status = 0;
   EXPECT_EQ(0, ::waitpid(writer, &status, WNOHANG));  // still waiting for a reader
   ::close(sock);
+}
+
+// An entry listed as a regular file and then swapped for a FIFO or for a link
+// to a device, before it is opened, is never opened for reading either, in
+// any output: its row says "not a regular file" (code 5), and a writer
+// blocked on the FIFO stays blocked.
+TEST(ScanDriver, AnEntrySwappedForAFifoOrADeviceAfterTheListingIsNeverOpened) {
+  TempDir fonts, out, elsewhere;
+  const std::string fifo = elsewhere / "fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  const pid_t writer = BlockedWriter(fifo);
+  ASSERT_GT(writer, 0);
+  const ChildGuard guard{writer};
+  const struct {
+    const char* name;
+    std::function<int(const std::string&)> swapIn;
+  } swaps[] = {
+      {"fifo.ttf", [&](const std::string& p) { return ::link(fifo.c_str(), p.c_str()); }},
+      {"zero.ttf", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()); }},
+  };
+  for (ScanRequest::Output output : kOutputs) {
+    SCOPED_TRACE(OutputName(output));
+    for (const char* name : {"a.ttf", "fifo.ttf", "zero.ttf", "z.ttf"}) {
+      ::unlink((fonts / name).c_str());
+      fonts.Write(name, SimpleFont());
+    }
+    EntryOpens opens;
+    std::set<std::string> swapped;
+    ScanSeams seams;
+    seams.openEntry = [&](int dirFd, const char* name, int flags) {
+      for (const auto& swap : swaps) {
+        if (std::strcmp(name, swap.name) != 0 || !swapped.insert(name).second) continue;
+        EXPECT_EQ(0, ::unlink((fonts / name).c_str()));
+        EXPECT_EQ(0, swap.swapIn(fonts / name));
+      }
+      return opens.Open(dirFd, name, flags);
+    };
+    ScanRequest request;
+    request.directory = fonts.path();
+    request.reportName = out / OutputName(output);
+    request.output = output;
+    QuietHost host;
+    EXPECT_EQ(ScanResult::Outcome::kFinished, RunScan(request, host, seams).outcome);
+    EXPECT_EQ(2u, swapped.size());
+    EXPECT_EQ(std::vector<std::string>{}, opens.notRegular);
+    std::sort(opens.read.begin(), opens.read.end());
+    EXPECT_EQ((std::vector<std::string>{"a.ttf", "z.ttf"}), opens.read);
+    const std::string written = ReadFile(out / OutputName(output));
+    const std::string refused = output == ScanRequest::Output::kReport
+                                    ? "|Erreur lors de l'ouverture du fichier : Erreur N\xB0"
+                                      "5|-1|"
+                                    : "Erreur N°5 : File access denied.";
+    for (const auto& swap : swaps) {
+      const std::size_t at = written.find(swap.name);
+      ASSERT_NE(std::string::npos, at) << swap.name;
+      const std::size_t start = written.rfind('\n', at) + 1,
+                        end = output == ScanRequest::Output::kHtml ? written.find("</article>", at)
+                                                                   : written.find('\n', at);
+      EXPECT_NE(std::string::npos, written.substr(start, end - start).find(refused)) << swap.name;
+    }
+  }
+  int status = 0;
+  EXPECT_EQ(0, ::waitpid(writer, &status, WNOHANG));  // still waiting for a reader
 }
 
 // csv and jsonl keep a file name's valid UTF-8 and give back its other bytes:
@@ -235,13 +323,12 @@ TEST(ScanDriver, DescriptorsOpenAtOnceStayWithinTheirBound) {
   TempDir out;
   for (ScanRequest::Output output : kOutputs) {
     SCOPED_TRACE(OutputName(output));
-    std::vector<std::string> opened;
+    EntryOpens opens;
     std::size_t most = 0;
     ScanSeams seams;
     seams.openEntry = [&](int dirFd, const char* name, int flags) {
-      opened.emplace_back(name);
       most = std::max(most, OpenDescriptors());
-      return ::openat(dirFd, name, flags);
+      return opens.Open(dirFd, name, flags);
     };
     folder.Cool();
     const std::size_t before = OpenDescriptors();
@@ -249,8 +336,9 @@ TEST(ScanDriver, DescriptorsOpenAtOnceStayWithinTheirBound) {
     ASSERT_EQ(ScanResult::Outcome::kFinished,
               RunScan(folder.Request(output, out / "rows"), host, seams).outcome);
     EXPECT_EQ(before, OpenDescriptors());
-    EXPECT_LE(most, before + 4 + ReadAhead::kMaxDepth + 1);
-    std::vector<std::string> once = opened;
+    // While an entry is opened for reading, the handle it was looked at through too.
+    EXPECT_LE(most, before + 4 + ReadAhead::kMaxDepth + 2);
+    std::vector<std::string> once = opens.read;
     std::sort(once.begin(), once.end());
     std::vector<std::string> files = folder.fontNames;
     std::sort(files.begin(), files.end());
