@@ -17,6 +17,16 @@ bool ReportWriter::Begin(const std::string& directory) {
 bool ReportWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const std::time_t* date) {
   AppendNameText(report_, entry.name);
   report_.AppendChar('|');
+  if (entry.error != 0) {
+    // A subfolder that cannot be listed stops the report, as the folder
+    // scanned does: its rows would be missing without a word.
+    if (entry.failedErrno != 0) {
+      io_.SetErrno(entry.failedErrno, IoFile::kDirectory);
+    } else {
+      io_.Set(entry.error);
+    }
+    return false;
+  }
   if (opened.IsOpen() && output_.Is(opened.status.st_dev, opened.status.st_ino)) {
     // The report itself, listed as a font: its size and date as they are
     // now, after the write-outs of this row's first cell.

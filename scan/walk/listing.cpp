@@ -111,6 +111,8 @@ UniqueFd OpenBeneath(int base, const std::string& path) {
 /// deepest ones; a shallower folder is reopened from the top when needed.
 constexpr std::size_t kHeldFolders = 8;
 
+bool OutOfDescriptors(int err) { return err == EMFILE || err == ENFILE; }
+
 /// A depth-first walk on an explicit stack: one frame per folder being
 /// listed, each with its names in the folder order.
 class Walker {
@@ -141,16 +143,8 @@ class Walker {
         continue;
       }
       Frame sub{path + "/", {}, 0, UniqueFd()};
-      int err = 0;
-      if (path.size() >= PATH_MAX) {
-        err = ENAMETOOLONG;  // what opening it by its path from the top gives
-      } else if (const int parent = HeldFd(); parent < 0) {
-        err = errno;
-      } else if (sub.fd.Reset(::openat(parent, n.name.c_str(), kFolderFlags)); !sub.fd.IsOpen()) {
-        err = errno;  // a link swapped in since readdir() is not entered: ELOOP
-      } else {
-        err = ReadFolder(&sub);
-      }
+      // A path that the system cannot take gives what opening it from the top would.
+      const int err = path.size() >= PATH_MAX ? ENAMETOOLONG : OpenFolder(path, n.name, &sub);
       if (err != 0) {
         entries_->push_back({std::move(path), EntryKind::kNotRegular, IoCodeFromErrno(err), err});
         continue;
@@ -190,6 +184,26 @@ class Walker {
     }
   }
 
+  /// Opens and reads the subfolder `name`, at `path`, of the deepest frame
+  /// into `sub`; 0 or the errno. Out of descriptors, the walk gives back
+  /// every one it holds below the top and opens the subfolder from there.
+  int OpenFolder(const std::string& path, const std::string& name, Frame* sub) {
+    int err = 0;
+    if (const int parent = HeldFd(); parent < 0) {
+      err = errno;
+    } else if (sub->fd.Reset(::openat(parent, name.c_str(), kFolderFlags)); !sub->fd.IsOpen()) {
+      err = errno;  // a link swapped in since readdir() is not entered: ELOOP
+    } else {
+      err = ReadFolder(sub);
+    }
+    if (!OutOfDescriptors(err)) return err;
+    sub->fd.Reset();
+    sub->names.clear();
+    GiveBackAll();
+    sub->fd = OpenBeneath(stack_.front().fd.get(), path);  // a link in the path is ELOOP
+    return sub->fd.IsOpen() ? ReadFolder(sub) : errno;
+  }
+
   /// Reads and orders the names of `frame`, whose descriptor it keeps.
   static int ReadFolder(Frame* frame) {
     if (const int err =
@@ -206,28 +220,46 @@ class Walker {
   int HeldFd() {
     Frame& frame = stack_.back();
     if (!frame.fd.IsOpen()) {
-      const Frame& top = stack_.front();
-      frame.fd = OpenBeneath(top.fd.get(), frame.prefix.substr(0, frame.prefix.size() - 1));
+      const std::string path = frame.prefix.substr(0, frame.prefix.size() - 1);
+      frame.fd = OpenBeneath(stack_.front().fd.get(), path);
+      if (!frame.fd.IsOpen() && OutOfDescriptors(errno)) {
+        GiveBackAll();
+        frame.fd = OpenBeneath(stack_.front().fd.get(), path);
+      }
       if (!frame.fd.IsOpen()) return -1;
       GiveBackShallowest();
     }
     return frame.fd.get();
   }
 
-  /// Keeps at most kHeldFolders descriptors below the top.
+  /// Keeps at most held_ descriptors below the top, the deepest ones.
   void GiveBackShallowest() {
     std::size_t held = 0;
     for (std::size_t i = stack_.size(); i-- > 1;) {
-      if (!stack_[i].fd.IsOpen()) continue;
-      if (++held > kHeldFolders) {
-        struct stat st;
-        if (::fstat(stack_[i].fd.get(), &st) == 0) {
-          stack_[i].dev = st.st_dev;
-          stack_[i].ino = st.st_ino;
-        }
-        stack_[i].fd.Reset();
-      }
+      if (stack_[i].fd.IsOpen() && ++held > held_) GiveBack(stack_[i]);
     }
+  }
+
+  /// The process is out of descriptors: gives back every one held below the
+  /// top, and holds half as many from then on (the deepest at least).
+  void GiveBackAll() {
+    std::size_t held = 0;
+    for (std::size_t i = 1; i < stack_.size(); ++i) {
+      if (!stack_[i].fd.IsOpen()) continue;
+      ++held;
+      GiveBack(stack_[i]);
+    }
+    held_ = std::max<std::size_t>(1, std::min(held_, held) / 2);
+  }
+
+  /// Closes the descriptor of `frame`, keeping its identity.
+  static void GiveBack(Frame& frame) {
+    struct stat st;
+    if (::fstat(frame.fd.get(), &st) == 0) {
+      frame.dev = st.st_dev;
+      frame.ino = st.st_ino;
+    }
+    frame.fd.Reset();
   }
 
   bool IsFolder(const std::string& path, const DirName& n) {
@@ -242,6 +274,7 @@ class Walker {
   const ListingOptions& options_;
   std::vector<ListedEntry>* entries_;
   std::vector<Frame> stack_;
+  std::size_t held_ = kHeldFolders;  ///< descriptors held below the top at most
 };
 
 }  // namespace
@@ -296,6 +329,15 @@ int Listing::FolderIn(HeldFolder& held, const ListedEntry& entry, std::string* l
       path.erase(0, held.path.size() + 1);
     }
     UniqueFd fd = OpenBeneath(base, path);
+    if (!fd.IsOpen() && OutOfDescriptors(errno)) {
+      // Out of descriptors: the folder held before is given back (for the
+      // entry read, that of the entries ahead too, which is in use only while
+      // one of them opens), and this one opens from the listed directory.
+      held.Close();
+      if (&held == &current_) ahead_.Close();
+      path.assign(folder);
+      fd = OpenBeneath(fd_.get(), path);
+    }
     if (!fd.IsOpen()) return -1;
     held.Close();
     held.fd = std::move(fd);

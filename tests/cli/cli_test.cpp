@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scan/scan.h"
@@ -201,6 +202,45 @@ TEST_F(CliTest, LimitsAndSignals) {
   const std::string cut = ReadFile(work / "cut.txt");
   EXPECT_EQ(4096u, cut.size());
   EXPECT_EQ(ReadFile(whole).substr(0, 4096), cut);
+}
+
+// Under a low open-file limit the walk gives back the folder descriptors it
+// holds and goes on from the top: a 12-level tree gives the same bytes at
+// any limit from 8 up, in every format. Where even that leaves no room, a
+// subfolder that cannot be opened is a row of its own in csv, and stops the
+// report, as its folder would.
+TEST_F(CliTest, ALowOpenFileLimitLosesNoSubtree) {
+  TempDir tree;
+  std::string folder = tree.path();
+  for (int level = 0; level < 12; ++level) {
+    for (const char* name : {"a.ttf", "m.ttf"}) {
+      tree.Write(folder.substr(tree.path().size()) + "/" + name,
+                 SimpleFont("L" + std::to_string(level) + name));
+    }
+    folder += "/d" + std::to_string(level);
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+  }
+  const auto run = [&](const std::string& limit, const std::string& format) {
+    // Only the standard descriptors are open when the command starts.
+    const std::string script = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; cd '" + work.path() +
+                               "'; " + limit + "'" + VZ_SCAN_PATH + "' -r -y --format " + format +
+                               " -o out.txt '" + tree.path() + "'; echo $?";
+    const Outcome outcome = RunProgram(work, {"/bin/bash", "-c", script}, "/dev/null", {});
+    return std::make_pair(outcome.out, ReadFile(work / "out.txt"));
+  };
+  for (const std::string format : {"report", "csv", "jsonl"}) {
+    const auto unlimited = run("", format);
+    EXPECT_EQ("0\n", unlimited.first);
+    EXPECT_NE(std::string::npos, unlimited.second.find("d9/d10/m.ttf")) << format;
+    for (int limit = 8; limit <= 14; limit += 3) {
+      SCOPED_TRACE(format + " at " + std::to_string(limit));
+      EXPECT_EQ(unlimited, run("ulimit -n " + std::to_string(limit) + "; ", format));
+    }
+  }
+  EXPECT_EQ("1\n", run("ulimit -n 7; ", "report").first);
+  const auto csv = run("ulimit -n 7; ", "csv");
+  EXPECT_EQ("4\n", csv.first);
+  EXPECT_NE(std::string::npos, csv.second.find(",d0,,Erreur N°4 : ")) << csv.second;
 }
 
 // No name or path that a message carries reaches the terminal with a control
