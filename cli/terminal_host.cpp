@@ -8,17 +8,58 @@
 
 namespace vz {
 
+namespace {
+
+/// The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
+std::size_t Utf8Length(std::string_view s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = at(0);
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
 std::string Printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      out += '?';
-      ++i;
-    } else {
+    if (b < 0x80) {
       out += b < 0x20 || b == 0x7F ? '?' : text[i];
+      ++i;
+    } else if (const std::size_t n = Utf8Length(text.substr(i)); n != 0) {
+      // U+0080 to U+009F are the C1 controls.
+      const bool c1 = b == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+      if (c1) {
+        out += '?';
+      } else {
+        out.append(text, i, n);
+      }
+      i += n;
+    } else {
+      // A byte outside UTF-8 stays as it is, but for the C1 range, which an
+      // 8-bit terminal takes as controls (0x9B starts a sequence).
+      out += b <= 0x9F ? '?' : text[i];
+      ++i;
     }
   }
   return out;

@@ -22,7 +22,13 @@ TEST(Printable, ControlCharactersBecomeQuestionMarks) {
       {std::string("a\0b\n\r\x7F", 6), "a?b???"},
       {"\xC2\x9B\xC2\x80 \xC2\xA0\xC3\xA9", "?? \xC2\xA0\xC3\xA9"},  // C1 in UTF-8; NBSP and é kept
       {"\xC2", "\xC2"},                                              // a lone lead byte stays
-      {"\x9B", "\x9B"},  // not UTF-8: a byte, not a control character
+      // Bytes outside UTF-8: the C1 range (CSI 0x9B on an 8-bit terminal) is
+      // shown as '?', others stay as they are.
+      {"f\x9B[31m.ttf", "f?[31m.ttf"},
+      {"\x80\x9F\xA0\xE9\xFF", "??\xA0\xE9\xFF"},
+      {"\xC3\x9B\xE2\x82\xAC", "\xC3\x9B\xE2\x82\xAC"},  // Û and €: continuation bytes in range
+      {"\xE2\x9B", "\xE2?"},          // cut short: the lead byte stays, the C1 byte goes
+      {"\xED\xA0\x80", "\xED\xA0?"},  // a surrogate is not UTF-8
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.shown, Printable(c.text));
