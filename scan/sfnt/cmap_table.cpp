@@ -136,9 +136,12 @@ void Decoder::Format6(const TableBytes& s) {
     Fail("glyphes cmap hors de la sous-table");
     return;
   }
-  const std::size_t count = s.U16(8), held = s.CountFrom(10, 2);
+  const std::size_t first = s.U16(6), count = s.U16(8), held = s.CountFrom(10, 2);
   if (count > held) Fail("glyphes cmap hors de la sous-table");
-  AddGlyphArray(s, 10, std::min(count, held), s.U16(6));
+  // A 16-bit mapping: the entries past U+FFFF are a fault, not characters.
+  const std::size_t below = 0x10000 - first;
+  if (std::min(count, held) > below) Fail("codes cmap au-delà de U+FFFF", false);
+  AddGlyphArray(s, 10, std::min({count, held, below}), first);
 }
 
 // Format 10: a 32-bit startCharCode and numChars, then 16-bit glyph IDs.
