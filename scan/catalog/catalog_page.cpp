@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "scan/catalog/face_drawing.h"
+#include "scan/catalog/font_tables.h"
 #include "scan/catalog/html_text.h"
 #include "scan/catalog/page_assets.h"
 #include "scan/catalog/sample_text.h"
@@ -192,11 +193,16 @@ void CatalogPage::AppendFace(std::string& out, const CatalogFace& face, const Fa
   if (!features.empty()) AppendAttribute(out, "data-features", features);
   if (!face.error.empty()) out += " data-error=\"\"";
   out += ">\n<div class=\"sample\">";
+  const std::size_t sampleAt = out.size();
 
   std::optional<FaceDrawing> drawing;
   std::string reason = source.unreadable;
   if (reason.empty()) {
-    drawing.emplace(source.bytes, source.index);
+    if (source.tables != nullptr) {
+      drawing.emplace(*source.tables, source.index);
+    } else {
+      drawing.emplace(source.bytes, source.index);
+    }
     reason = drawing->fault();
   }
   if (!reason.empty()) {
@@ -257,6 +263,12 @@ void CatalogPage::AppendFace(std::string& out, const CatalogFace& face, const Fa
         out += "</ul>";
       }
     }
+  }
+  if (source.tables != nullptr && !source.tables->fault().empty()) {
+    // Some of the face's bytes could not be read: what was drawn is left out.
+    drawing.reset();
+    out.resize(sampleAt);
+    AppendReason(out, source.tables->fault());
   }
   out += "</div>\n<dl class=\"info\">";
   AppendField(out, "family", "Famille", face.family);

@@ -34,14 +34,20 @@ struct CatalogFace {
   std::string error;
 };
 
-/// Where a face's drawing comes from: the bytes of its whole file (bounded
-/// like every read of a font) and its member's number, or why there are none.
+class FontTables;
+
+/// Where a face's drawing comes from: the bytes of its whole file, or the
+/// tables of its file read as they are needed (bounded like every read of a
+/// font), and its member's number; or why there are none.
 struct FaceBytes {
   std::string_view bytes;
   unsigned index = 0;
   /// Why the file's bytes could not be had (too large, a read error...),
   /// or empty.
   std::string unreadable;
+  /// When set, the face is read from these tables rather than from `bytes`;
+  /// a read that fails there is the face's reason.
+  FontTables* tables = nullptr;
 };
 
 /// Writes the page a piece at a time: its head, each face's entry, its end.

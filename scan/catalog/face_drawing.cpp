@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "scan/catalog/font_tables.h"
 #include "scan/catalog/html_text.h"
 #include "scan/catalog/svg_path.h"
 
@@ -149,6 +150,14 @@ FaceDrawing::FaceDrawing(std::string_view bytes, unsigned index) {
   const auto length = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), UINT_MAX));
   blob_ = hb_blob_create(bytes.data(), length, HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   face_ = hb_face_create(blob_, index);
+  Open();
+}
+
+FaceDrawing::FaceDrawing(FontTables& tables, unsigned index) : face_(tables.CreateFace(index)) {
+  Open();
+}
+
+void FaceDrawing::Open() {
   if (hb_face_get_glyph_count(face_) == 0) {
     fault_ = "aucun glyphe lisible";
     return;
@@ -235,6 +244,7 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
   }
   // A broken cluster shows as it is, without a dotted circle the text does not hold.
   hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE);
+  FontTables::BeforeShaping(face_);
   hb_shape(font, buffer, nullptr, 0);
   line.rightToLeft = hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
 
@@ -242,6 +252,11 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
   count = static_cast<unsigned>(std::min<std::size_t>(count, kMaxGlyphs));
+  std::vector<std::uint32_t> glyphs;
+  for (unsigned i = 0; i < count; ++i) {
+    if (infos[i].codepoint != 0) glyphs.push_back(infos[i].codepoint);
+  }
+  FontTables::WillDraw(face_, glyphs);
 
   std::string defs, uses;
   std::map<hb_codepoint_t, bool> drawn;  // glyph id: whether it has an outline
@@ -296,6 +311,7 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
     }
     uses += "/>";
   }
+  FontTables::DoneDrawing(face_);
   hb_buffer_destroy(buffer);
   hb_font_destroy(font);
   line.missing = missingClusters.size();

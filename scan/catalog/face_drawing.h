@@ -19,6 +19,8 @@ struct hb_face_t;
 
 namespace vz {
 
+class FontTables;
+
 /// Drawings count in thousandths of an em, whatever the face's own unit.
 inline constexpr int kDrawUnitsPerEm = 1000;
 /// The part of the line every drawing shows at least, in drawing units from
@@ -64,10 +66,12 @@ struct DrawnLine {
 };
 
 /// A face of a font file, as HarfBuzz reads it from `bytes` (a collection's
-/// member by its index). The bytes are the caller's and must outlive it.
+/// member by its index), or from the tables of its file as it asks for them.
+/// The bytes, or the tables, are the caller's and must outlive it.
 class FaceDrawing {
  public:
   FaceDrawing(std::string_view bytes, unsigned index);
+  FaceDrawing(FontTables& tables, unsigned index);
   ~FaceDrawing();
   FaceDrawing(const FaceDrawing&) = delete;
   FaceDrawing& operator=(const FaceDrawing&) = delete;
@@ -96,6 +100,7 @@ class FaceDrawing {
   static constexpr std::size_t kMostLineBytes = 2 * 1024 * 1024;
 
  private:
+  void Open();
   void ReadMetrics();
 
   hb_blob_t* blob_ = nullptr;

@@ -78,14 +78,21 @@ void HtmlRows::Row(std::string& out, const std::vector<Cell>& row, const FileByt
     face.more.emplace_back(shown_[i], TextAt(row, shownAt_[i]));
 
   FaceBytes source;
-  source.bytes = file.bytes;
   source.unreadable = file.unreadable;
+  if (file.source != nullptr && source.unreadable.empty()) {
+    // The faces of one file share its tables.
+    if (tablesEntry_ != file.entry) {
+      tables_.Start(*file.source);
+      tablesEntry_ = file.entry;
+    }
+    source.tables = &tables_;
+  }
   if (at_.index < row.size() && row[at_.index].kind == Cell::Kind::kInt) {
     source.index = static_cast<unsigned>(row[at_.index].number);
   }
   // A face whose record could not be read at all (no family, no style) is
   // described by its Erreur rather than by what HarfBuzz makes of it.
-  if (source.unreadable.empty() && file.bytes.empty()) source.unreadable = face.error;
+  if (source.unreadable.empty() && file.source == nullptr) source.unreadable = face.error;
   page_.AppendFace(out, face, source);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/catalog/catalog_page.h"
+#include "scan/catalog/font_tables.h"
 #include "scan/record/row_format.h"
 
 namespace vz {
@@ -37,6 +38,9 @@ class HtmlRows : public RowFormat {
   RecordOptions read_;
   std::vector<std::string> shown_;  ///< titles of the further columns asked for
   CatalogPage page_;
+  /// The tables of the file whose rows come, that file's entry number.
+  FontTables tables_;
+  std::uint64_t tablesEntry_ = 0;
   Columns at_{};
   std::vector<std::size_t> shownAt_;
 };

@@ -55,6 +55,7 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   row_[kPathColumn].SetText(EscapeFileName(entry.name));
   if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
   file_ = {};
+  file_.entry = ++entries_;
   if (!opened.IsOpen()) {
     if (options_.filter) return true;  // nothing shows that it passes the filter
     row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
@@ -65,43 +66,20 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   const UniqueFd font = std::move(opened.fd);
   const int fd = font.get();
   const auto size = static_cast<std::uint64_t>(opened.status.st_size);
-  bool more = true;
-  if (rowFormat_ != nullptr && rowFormat_->NeedsFileBytes()) ReadWholeFile(fd, size);
-  if (file_.unreadable.empty() && !file_.bytes.empty()) {
-    // The same bytes for the rows and for the format.
-    MemorySource source(file_.bytes);
-    more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
-  } else {
-    FileSource source(fd, size);
-    more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
-  }
-  return more;
-}
-
-void RecordWriter::ReadWholeFile(int fd, std::uint64_t size) {
-  if (size > kReadBoundPerFile) {
-    file_.unreadable = "fichier de plus de " + std::to_string(kReadBoundPerFile >> 20) + " Mio";
-    return;
-  }
-  if (size == 0) {
-    file_.unreadable = "fichier vide";
-    return;
-  }
-  if (size > wholeCapacity_) {
-    wholeFile_.reset(new (std::nothrow) std::uint8_t[size]);
-    wholeCapacity_ = wholeFile_ ? static_cast<std::size_t>(size) : 0;
-    if (!wholeFile_) {
-      file_.unreadable = "mémoire insuffisante pour lire ce fichier";
-      return;
+  // One source for the rows and for the format: the bytes it has read serve both.
+  FileSource source(fd, size);
+  if (rowFormat_ != nullptr && rowFormat_->NeedsFileBytes()) {
+    if (size > kReadBoundPerFile) {
+      file_.unreadable = "fichier de plus de " + std::to_string(kReadBoundPerFile >> 20) + " Mio";
+    } else if (size == 0) {
+      file_.unreadable = "fichier vide";
+    } else {
+      file_.source = &source;
     }
   }
-  FileSource source(fd, size);
-  if (const int code = source.ReadAll(wholeFile_.get()); code != 0) {
-    file_.unreadable = ErrorText(code);
-    return;
-  }
-  file_.bytes = std::string_view(reinterpret_cast<const char*>(wholeFile_.get()),
-                                 static_cast<std::size_t>(size));
+  const bool more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
+  file_.source = nullptr;
+  return more;
 }
 
 ReadAheadPlan RecordWriter::ReadPlan() const {

@@ -39,9 +39,6 @@ class RecordWriter : public EntryWriter {
  private:
   bool EmitRow();
   bool WriteOut();
-  /// Reads the whole file of `fd` into wholeFile_, for a format that needs
-  /// its bytes; file_ then views them, or says why it cannot.
-  void ReadWholeFile(int fd, std::uint64_t size);
 
   PendingIoError& io_;
   OutputFile& output_;
@@ -52,9 +49,8 @@ class RecordWriter : public EntryWriter {
   IsoTimeFormatter times_;
   std::string out_;
   RowCount count_;
+  std::uint64_t entries_ = 0;
   RowFormat* rowFormat_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> wholeFile_;
-  std::size_t wholeCapacity_ = 0;
   FileBytes file_;
 };
 

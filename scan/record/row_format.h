@@ -4,6 +4,7 @@
 // row into its text.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,18 @@
 
 namespace vz {
 
-/// The bytes of a row's whole file, for a format that reads more than the
-/// columns (NeedsFileBytes), or why there are none.
+class ByteSource;
+
+/// The bytes of a row's file, for a format that reads more than the columns
+/// (NeedsFileBytes), or why there are none.
 struct FileBytes {
-  std::string_view bytes;
-  /// Empty when `bytes` holds the whole file; otherwise why it does not
-  /// (the file did not open, is larger than kReadBoundPerFile, a read failed).
+  /// Reads the file's bytes (kReadBoundPerFile of them at most) while its
+  /// rows are given; null when `unreadable` says why it cannot.
+  ByteSource* source = nullptr;
+  /// The entry's number in the scan: the rows of one file share it.
+  std::uint64_t entry = 0;
+  /// Why the file cannot be read (it did not open, it is empty, it is
+  /// larger than kReadBoundPerFile), or empty.
   std::string unreadable;
 };
 
@@ -30,8 +37,8 @@ class RowFormat {
   /// The options the rows are read with; their columns, in this order, are
   /// those that Row() receives.
   virtual const RecordOptions& ReadOptions() const = 0;
-  /// Whether each row comes with the bytes of its whole file, read at once
-  /// (up to kReadBoundPerFile) rather than table by table.
+  /// Whether each row comes with a source of its file's bytes, for reads of
+  /// its own besides the columns'.
   virtual bool NeedsFileBytes() const = 0;
   /// Appends what comes before the first row, for the folder `directory`.
   virtual void Begin(std::string& out, std::string_view directory,

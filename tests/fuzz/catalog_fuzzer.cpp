@@ -4,7 +4,9 @@
 // exactly the input's size; the sample line, its drawing, each named
 // instance's drawing and the metrics are made as the page makes them).
 // Every entry must be one element holding either a drawing or its reason,
-// every drawing one closed <svg>, and nothing of the page past its bounds.
+// every drawing one closed <svg>, and nothing of the page past its bounds;
+// drawn from the file's tables read as HarfBuzz asks for them, the entries
+// must be those drawn from the whole file.
 // Without libFuzzer, main() replays files and folders of inputs.
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +18,8 @@
 
 #include "scan/catalog/catalog_page.h"
 #include "scan/catalog/face_drawing.h"
+#include "scan/catalog/font_tables.h"
+#include "scan/record/byte_source.h"
 #include "tests/fuzz/replay_main.h"
 
 namespace {
@@ -38,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unique_ptr<char[]> exact(new char[size + 1]);
   std::copy(data, data + size, exact.get());
   const std::string_view bytes(exact.get(), size);
-  vz::CatalogPage page;
+  vz::CatalogPage page, tablesPage;
+  vz::MemorySource memory(bytes);
+  vz::FontTables tables;
+  tables.Start(memory);
   for (unsigned index : {0u, 1u}) {
     vz::CatalogFace face;
     face.path = "f.ttf";
@@ -55,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Per drawing: its outlines within their bound, 65 drawings at most.
     if (entry.size() > 66 * (vz::FaceDrawing::kMostLineBytes + 64 * 1024))
       Fail("an entry past its bound", entry.substr(0, 2000));
+    vz::FaceBytes read;
+    read.index = index;
+    read.tables = &tables;
+    std::string fromTables;
+    tablesPage.AppendFace(fromTables, face, read);
+    if (tables.fault().empty() && fromTables != entry)
+      Fail("the tables read one by one draw otherwise", entry + "\n" + fromTables);
   }
   return 0;
 }
