@@ -57,6 +57,7 @@ hb_draw_funcs_t* SvgPath::DrawFuncs() {
 
 void SvgPath::Clear() {
   data_.clear();
+  pieceLength_ = 0;
   overflowed_ = false;
   last_ = 0;
   x_ = y_ = startX_ = startY_ = 0;
@@ -69,19 +70,25 @@ void SvgPath::Command(char letter) {
   }
   if (overflowed_) return;
   // A repeated command takes its next numbers without its letter.
-  if (letter != last_ || letter == 'm' || letter == 'z') data_.push_back(letter);
+  if (letter != last_ || letter == 'm' || letter == 'z') piece_[pieceLength_++] = letter;
   last_ = letter;
+}
+
+void SvgPath::Flush() {
+  data_.append(piece_, pieceLength_);
+  pieceLength_ = 0;
 }
 
 void SvgPath::Number(long value) {
   if (overflowed_) return;
-  char text[24];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  if (ec != std::errc()) return;
   // A minus sign separates two numbers; otherwise a space does.
-  const char before = data_.empty() ? ' ' : data_.back();
-  if (value >= 0 && before != ' ' && !(before >= 'a' && before <= 'z')) data_.push_back(' ');
-  data_.append(text, end);
+  const char before = pieceLength_ != 0 ? piece_[pieceLength_ - 1]
+                      : data_.empty()   ? ' '
+                                        : data_.back();
+  char* out = piece_ + pieceLength_;
+  if (value >= 0 && before != ' ' && !(before >= 'a' && before <= 'z')) *out++ = ' ';
+  out = std::to_chars(out, piece_ + sizeof piece_, value).ptr;
+  pieceLength_ = static_cast<std::size_t>(out - piece_);
 }
 
 void SvgPath::Offset(float x, float y) {
@@ -102,17 +109,20 @@ void SvgPath::MoveTo(float x, float y) {
   Step(x, y);
   startX_ = x_;
   startY_ = y_;
+  Flush();
 }
 
 void SvgPath::LineTo(float x, float y) {
   Command('l');
   Step(x, y);
+  Flush();
 }
 
 void SvgPath::QuadraticTo(float cx, float cy, float x, float y) {
   Command('q');
   Offset(cx, cy);
   Step(x, y);
+  Flush();
 }
 
 void SvgPath::CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
@@ -120,12 +130,14 @@ void SvgPath::CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float
   Offset(c1x, c1y);
   Offset(c2x, c2y);
   Step(x, y);
+  Flush();
 }
 
 void SvgPath::ClosePath() {
   Command('z');
   x_ = startX_;
   y_ = startY_;
+  Flush();
 }
 
 }  // namespace vz

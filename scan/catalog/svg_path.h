@@ -44,8 +44,13 @@ class SvgPath {
   /// Appends the step from the current point to (x, y), which stays current.
   void Offset(float x, float y);
   void Number(long value);
+  /// Appends the command written since the last call to the data.
+  void Flush();
 
   std::string data_;
+  /// One command, its letter and numbers, appended to the data at once.
+  char piece_[160];
+  std::size_t pieceLength_ = 0;
   bool overflowed_ = false;
   char last_ = 0;
   long x_ = 0, y_ = 0;            // the current point, rounded
