@@ -31,8 +31,9 @@ constexpr hb_tag_t kCommonTables[] = {HB_TAG('c', 'm', 'a', 'p'), kHead,
 /// The directories of a file read this way hold at most this many bytes;
 /// past that, the file is read whole.
 constexpr std::uint64_t kMostDirectoryBytes = 1 << 20;
-/// Spans to read this close are read in one piece, the bytes between them too.
-constexpr std::uint64_t kReadGap = 4096;
+/// Spans to read this close are read in one piece, the bytes between them
+/// too: a read costs as much as copying some 16 KiB more.
+constexpr std::uint64_t kReadGap = 16 * 1024;
 
 hb_user_data_key_t kFaceKey;
 

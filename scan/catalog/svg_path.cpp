@@ -3,6 +3,7 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -56,39 +57,37 @@ hb_draw_funcs_t* SvgPath::DrawFuncs() {
 }
 
 void SvgPath::Clear() {
-  data_.clear();
-  pieceLength_ = 0;
+  size_ = 0;
   overflowed_ = false;
   last_ = 0;
   x_ = y_ = startX_ = startY_ = 0;
 }
 
 void SvgPath::Command(char letter) {
-  if (data_.size() > kMostBytes) {
-    data_.clear();
+  if (size_ > kMostBytes) {
+    size_ = 0;
     overflowed_ = true;
   }
   if (overflowed_) return;
+  if (buffer_.size() - size_ < kMostCommandBytes) {
+    buffer_.resize(std::max(2 * buffer_.size(), size_ + kMostCommandBytes));
+  }
+  at_ = buffer_.data() + size_;
   // A repeated command takes its next numbers without its letter.
-  if (letter != last_ || letter == 'm' || letter == 'z') piece_[pieceLength_++] = letter;
+  if (letter != last_ || letter == 'm' || letter == 'z') *at_++ = letter;
   last_ = letter;
 }
 
 void SvgPath::Flush() {
-  data_.append(piece_, pieceLength_);
-  pieceLength_ = 0;
+  if (!overflowed_) size_ = static_cast<std::size_t>(at_ - buffer_.data());
 }
 
 void SvgPath::Number(long value) {
   if (overflowed_) return;
   // A minus sign separates two numbers; otherwise a space does.
-  const char before = pieceLength_ != 0 ? piece_[pieceLength_ - 1]
-                      : data_.empty()   ? ' '
-                                        : data_.back();
-  char* out = piece_ + pieceLength_;
-  if (value >= 0 && before != ' ' && !(before >= 'a' && before <= 'z')) *out++ = ' ';
-  out = std::to_chars(out, piece_ + sizeof piece_, value).ptr;
-  pieceLength_ = static_cast<std::size_t>(out - piece_);
+  const char before = at_ != buffer_.data() ? at_[-1] : ' ';
+  if (value >= 0 && before != ' ' && !(before >= 'a' && before <= 'z')) *at_++ = ' ';
+  at_ = std::to_chars(at_, buffer_.data() + buffer_.size(), value).ptr;
 }
 
 void SvgPath::Offset(float x, float y) {

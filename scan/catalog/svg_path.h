@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
+#include <vector>
 
 struct hb_draw_funcs_t;
 
@@ -21,7 +22,7 @@ class SvgPath {
   static hb_draw_funcs_t* DrawFuncs();
 
   /// The path data, or empty once it would have passed kMostBytes.
-  const std::string& data() const { return data_; }
+  std::string_view data() const { return {buffer_.data(), size_}; }
   /// Whether the outline was too large to keep.
   bool overflowed() const { return overflowed_; }
   void Clear();
@@ -44,13 +45,15 @@ class SvgPath {
   /// Appends the step from the current point to (x, y), which stays current.
   void Offset(float x, float y);
   void Number(long value);
-  /// Appends the command written since the last call to the data.
+  /// Ends the command: its bytes join the data.
   void Flush();
 
-  std::string data_;
-  /// One command, its letter and numbers, appended to the data at once.
-  char piece_[160];
-  std::size_t pieceLength_ = 0;
+  /// Room for the longest command: a letter and six numbers.
+  static constexpr std::size_t kMostCommandBytes = 160;
+  /// The data is the first size_ bytes; a command is written at at_, past them.
+  std::vector<char> buffer_;
+  std::size_t size_ = 0;
+  char* at_ = nullptr;
   bool overflowed_ = false;
   char last_ = 0;
   long x_ = 0, y_ = 0;            // the current point, rounded
