@@ -496,6 +496,9 @@ def main():
     ap.add_argument("--peer-subset", type=int, default=0, metavar="N",
                     help="time fontTools, otfinfo and fc-scan over a fixed random subset of N fonts "
                          "(default 0: the whole corpus)")
+    ap.add_argument("--only", default=None, metavar="ROWS",
+                    help="time only these rows (comma-separated names, such as "
+                         "vezuzada-scan-html,vezuzada-scan-csv-coverage) beside the floors")
     ap.add_argument("--work", default="/tmp/vezuzada-bench-out", help="folder for the reports written (default %(default)s)")
     ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench", "floor"), help=argparse.SUPPRESS)
     args = ap.parse_args()
@@ -535,6 +538,15 @@ def main():
     print("page cache warmed: %.0f MB read" % (warmed / 1e6), flush=True)
 
     cmds = make_commands(args, floor, corpus, count, peer_dir, peer_count, args.work)
+    if args.only:
+        wanted = set(args.only.split(","))
+        unknown = wanted - {c.name for c in cmds}
+        if unknown:
+            sys.exit("--only: no row named %s (rows: %s)"
+                     % (", ".join(sorted(unknown)), ", ".join(c.name for c in cmds)))
+        # The floor stays: the table's ratios are against it.
+        cmds = [c for c in cmds if c.name in wanted or c.name == "floor (C)"
+                or c.name.startswith("floor, 128")]
     floor_cmd = next(c for c in cmds if c.name == "floor (C)")
     writeouts_cmd = next(c for c in cmds if c.name.startswith("floor, 128"))
 
@@ -547,7 +559,9 @@ def main():
         print("* timed over a fixed random subset of %d of the %d fonts (%s); fonts/s and 'x floor' are per font."
               % (peer_count, count, peer_dir))
     scan_cmd = next((c for c in cmds if c.name == "vezuzada-scan"), None)
-    if scan_cmd is None:
+    if scan_cmd is None and args.only:
+        pass  # not asked for
+    elif scan_cmd is None:
         print("vezuzada-scan / floor: not measured (vezuzada-scan missing: %s)" % args.scan)
     elif scan_cmd.failed or floor_cmd.failed:
         print("vezuzada-scan / floor: not measured (%s failed)" % ("vezuzada-scan" if scan_cmd.failed else "floor"))
@@ -580,7 +594,9 @@ def main():
         html_cmd = next((c for c in cmds if c.name == "vezuzada-scan-html"), None)
         if html_cmd is not None and not html_cmd.failed and html_cmd.wall:
             print("vezuzada-scan --format html / --format csv --coverage, median times: %.2f"
-                  " (target: at most 5)" % (per_font(html_cmd) / per_font(cov_cmd)))
+                  " (target: at most 5); median CPU times: %.2f"
+                  % (per_font(html_cmd) / per_font(cov_cmd),
+                     statistics.median(html_cmd.cpu) / statistics.median(cov_cmd.cpu)))
         if fc_cmd is not None and not fc_cmd.failed and fc_cmd.wall:
             print("fc-scan --format '%%{file}|%%{lang}\\n' / vezuzada-scan --format csv --coverage, median times"
                   " per font: %.1f (target: at least 5)" % (per_font(fc_cmd) / per_font(cov_cmd)))
