@@ -194,10 +194,9 @@ bool FontTables::Fetch(std::uint64_t offset, std::uint64_t n) {
     return false;
   }
   if (n == 0) return true;
-  if (const int code =
-          source_->ReadAt(offset, static_cast<std::size_t>(n), image_ + offset, offset + n);
-      code != 0) {
-    fault_ = ErrorText(code);
+  if (const ReadFault fault =
+          source_->ReadAt(offset, static_cast<std::size_t>(n), image_ + offset, offset + n)) {
+    fault_ = ErrorText(fault);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "scan/base/pread_function.h"
+#include "scan/base/read_fault.h"
 
 namespace vz {
 
@@ -22,10 +23,10 @@ class ByteSource {
   /// `until` is where the bytes that belong with these end (their table's
   /// end, at least offset + n): a source that reads ahead, to serve the next
   /// reads without a call, reads no further, so that no byte that the
-  /// reader will not use is fetched from the disk. Returns 0, or the error
-  /// code (IoCodeFromErrno) of a failed read.
-  virtual int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
-                     std::uint64_t until) = 0;
+  /// reader will not use is fetched from the disk. Returns the fault of a
+  /// failed read (its detail empty), or none.
+  virtual ReadFault ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                           std::uint64_t until) = 0;
 };
 
 /// Bytes already in memory.
@@ -33,7 +34,8 @@ class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   std::uint64_t Size() const override { return bytes_.size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override;
+  ReadFault ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                   std::uint64_t until) override;
 
  private:
   std::string_view bytes_;
@@ -53,13 +55,16 @@ class FileSource : public ByteSource {
   FileSource(int fd, std::uint64_t size, PreadFunction pread = {})
       : fd_(fd), size_(size), pread_(std::move(pread)) {}
   std::uint64_t Size() const override { return size_; }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override;
+  ReadFault ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                   std::uint64_t until) override;
   /// Reads the whole file, Size() bytes, into dst in as few calls as it
-  /// takes; 0, or the error code of a failed or short read.
-  int ReadAll(std::uint8_t* dst) { return ReadFully(0, static_cast<std::size_t>(size_), dst); }
+  /// takes; the fault of a failed or short read, or none.
+  ReadFault ReadAll(std::uint8_t* dst) {
+    return ReadFully(0, static_cast<std::size_t>(size_), dst);
+  }
 
  private:
-  int ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst);
+  ReadFault ReadFully(std::uint64_t offset, std::size_t n, std::uint8_t* dst);
 
   int fd_;
   std::uint64_t size_;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "scan/base/io_error.h"
 #include "scan/record/coverage.h"
 #include "scan/record/row_text.h"
 #include "scan/sfnt/cmap_table.h"
@@ -13,8 +12,8 @@ namespace vz {
 CmapValues DecodeCmapValues(std::string_view table, const RecordOptions& options) {
   CmapValues out;
   const CmapCoverage cmap = ReadCmap(table);
-  if (!cmap.error.empty()) out.error.Fail(cmap.outside ? kIoReadShort : 0, cmap.error);
-  const bool wholeMap = cmap.error.empty() && cmap.found;
+  out.error.Fail(cmap.fault);
+  const bool wholeMap = !cmap.fault && cmap.found;
   std::vector<std::uint16_t> languages;
   if (options.coverage || (wholeMap && !options.languages.empty()))
     languages = CoveredLanguageIds(cmap.ranges);

@@ -18,7 +18,7 @@ struct CmapValues {
   /// Whether the table was read without fault, maps every needed code point
   /// and covers every needed language.
   bool matches = false;
-  FirstError error;
+  ReadFault error;
 };
 
 /// Decodes the 'cmap' table `table` (whole, as far as the file holds it).

@@ -17,7 +17,7 @@ namespace {
 /// most, so that the next ones come from memory.
 class FileLayoutBytes : public LayoutBytes {
  public:
-  FileLayoutBytes(FileReads& reads, const TableSpan& span, const char* tag, FirstError& error)
+  FileLayoutBytes(FileReads& reads, const TableSpan& span, const char* tag, ReadFault& error)
       : reads_(reads), span_(span), tag_(tag), error_(error) {}
   std::uint64_t Length() const override { return span_.held; }
   std::string_view Read(std::uint64_t offset, std::size_t n) override {
@@ -30,7 +30,7 @@ class FileLayoutBytes : public LayoutBytes {
   FileReads& reads_;
   TableSpan span_;
   const char* tag_;
-  FirstError& error_;
+  ReadFault& error_;
   std::string bytes_;
 };
 

@@ -15,7 +15,7 @@ struct LayoutValues {
   Cell cells[kLayoutColumns];
   /// Whether both tables were read without fault and name every needed feature.
   bool matches = false;
-  FirstError error;
+  ReadFault error;
 };
 
 /// Reads the script and feature lists of the face's GSUB and GPOS tables

@@ -44,7 +44,7 @@ void ChooseRecords(const std::string& bytes, std::size_t count, const NameIdList
 /// outside the table leaves it null and the fault in `error`.
 void ReadString(FileReads& reads, std::uint64_t offset, std::uint64_t held,
                 std::uint16_t stringOffset, const NameRecord& r, std::string* bytes, Cell* cell,
-                FirstError& error) {
+                ReadFault& error) {
   const std::uint64_t at = std::uint64_t{stringOffset} + HostValue(r.offset);
   const std::uint64_t length = HostValue(r.length);
   if (length > held || at > held - length) {

@@ -21,7 +21,7 @@ struct NameValues {
   /// order, a ";" or "\" of their strings written "\;" or "\\"; when typed,
   /// the JSON object {"256":"Weight","257":"Width"}.
   std::vector<Cell> more;
-  FirstError error;
+  ReadFault error;
 };
 
 /// Reads the naming table that starts at `offset`, of which the file holds

@@ -120,7 +120,7 @@ class FaceReader {
   /// `fileError`, when given, is a fault of the whole file that each face's
   /// row shows first.
   FaceReader(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
-             const FirstError* fileError = nullptr)
+             const ReadFault* fileError = nullptr)
       : reads_(source),
         options_(options),
         row_(row),
@@ -174,7 +174,7 @@ class FaceReader {
   void ReadCharacterMap(const TableSpan& span);
   void ReadLayout(const TableSpan& gsub, const TableSpan& gpos);
   void PutError() {
-    if (error_.set) row_[errorColumn_].SetText(ErrorText(error_.code, error_.detail));
+    if (error_) row_[errorColumn_].SetText(ErrorText(error_));
   }
 
   /// A face kept for the members that share it: its row and whether it matched.
@@ -187,14 +187,14 @@ class FaceReader {
   FileReads reads_;
   const RecordOptions& options_;
   std::vector<Cell>& row_;
-  const FirstError* fileError_;
+  const ReadFault* fileError_;
   std::size_t errorColumn_;
   std::size_t fingerprintColumn_;
   std::size_t coverageColumn_;
   std::size_t namesColumn_;
   std::size_t fvarColumn_ = 0;
   std::size_t layoutColumn_ = 0;
-  FirstError error_;
+  ReadFault error_;
   bool matches_ = false;
   bool cmapMatches_ = false;
   bool layoutMatches_ = false;
@@ -412,7 +412,7 @@ void FaceReader::ReadFixedStarts(const TableSpan (&spans)[kSlots]) {
 }
 
 bool FaceReader::ReadCollectionHeader(CollectionHeader* header) {
-  FirstError ignored;  // a file that cannot be read as one is read as a font
+  ReadFault ignored;  // a file that cannot be read as one is read as a font
   if (reads_.Held(0, sizeof *header) < sizeof *header ||
       !reads_.Fetch(0, sizeof *header, &bytes_, "en-tête", ignored)) {
     return false;
@@ -517,7 +517,7 @@ bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cel
                const std::function<bool()>& emit) {
   std::uint8_t signature[4] = {};
   if (source.Size() >= sizeof signature &&
-      source.ReadAt(0, sizeof signature, signature, sizeof signature) == 0 &&
+      !source.ReadAt(0, sizeof signature, signature, sizeof signature) &&
       IsWebFont(BigEndian32(signature))) {
     return ReadWebFaces(source, options, row, emit);
   }

@@ -6,7 +6,7 @@
 namespace vz {
 
 bool FileReads::Fetch(std::uint64_t offset, std::uint64_t n, std::string* out,
-                      std::string_view what, FirstError& error, std::uint64_t until) {
+                      std::string_view what, ReadFault& error, std::uint64_t until) {
   const std::uint64_t avail = Held(offset, n);
   if (exhausted_ || avail > bound_ - used_) {
     exhausted_ = true;
@@ -18,12 +18,12 @@ bool FileReads::Fetch(std::uint64_t offset, std::uint64_t n, std::string* out,
   out->resize(static_cast<std::size_t>(avail));
   used_ += avail;
   if (avail > 0) {
-    if (const int code =
+    if (ReadFault fault =
             source_.ReadAt(offset, out->size(), reinterpret_cast<std::uint8_t*>(out->data()),
-                           std::max(until, offset + avail));
-        code != 0) {
+                           std::max(until, offset + avail))) {
       out->clear();
-      error.Fail(code, std::string(what));
+      fault.detail = what;
+      error.Fail(fault);
       return false;
     }
   }

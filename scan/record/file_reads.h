@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "scan/base/read_fault.h"
 #include "scan/record/byte_source.h"
 
 namespace vz {
@@ -24,23 +25,6 @@ struct TableSpan {
   std::uint64_t held = 0;
 };
 
-/// The first failure met while reading a face: the one its row shows.
-struct FirstError {
-  bool set = false;
-  int code = 0;
-  std::string detail;
-
-  void Fail(int failCode, std::string failDetail) {
-    if (set) return;
-    set = true;
-    code = failCode;
-    detail = std::move(failDetail);
-  }
-  void Fail(const FirstError& other) {
-    if (other.set) Fail(other.code, other.detail);
-  }
-};
-
 /// The bounded reads of one file.
 class FileReads {
  public:
@@ -53,12 +37,12 @@ class FileReads {
     return offset >= Size() ? 0 : std::min(n, Size() - offset);
   }
   /// Reads into `out` the n bytes at `offset`, as many as the file holds;
-  /// false, with the reason in `error`, when it holds fewer, when the read
+  /// false, with the reason in `error` (unless it holds one), when it holds fewer, when the read
   /// fails, or when the read would pass the file's bound (then `out` is empty).
   /// `until` is the end of the table whose other bytes are read next (the
   /// source may read that far at once); by default, nothing past these.
   bool Fetch(std::uint64_t offset, std::uint64_t n, std::string* out, std::string_view what,
-             FirstError& error, std::uint64_t until = 0);
+             ReadFault& error, std::uint64_t until = 0);
   /// Whether a read was refused for the bound: nothing more of the file is read.
   bool Exhausted() const { return exhausted_; }
   std::uint64_t Used() const { return used_; }

@@ -164,4 +164,6 @@ std::string ErrorText(int code, std::string_view detail) {
   return text;
 }
 
+std::string ErrorText(const ReadFault& fault) { return ErrorText(fault.code, fault.detail); }
+
 }  // namespace vz

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/base/read_fault.h"
 #include "scan/record/record_options.h"
 #include "scan/sfnt/name_ids.h"
 
@@ -114,5 +115,8 @@ inline constexpr std::string_view kFingerprintTitle = "sfnt.fingerprint";
 /// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
 /// or "Erreur : <detail>" for code 0, a fault of the file that no read met.
 std::string ErrorText(int code, std::string_view detail = {});
+
+/// The text of an "Erreur" cell for a fault of a read or a decoding.
+std::string ErrorText(const ReadFault& fault);
 
 }  // namespace vz

@@ -61,7 +61,7 @@ std::string TableName(const WoffTable& table) {
 std::string MiB(std::uint64_t bound) { return std::to_string(bound >> 20) + " Mio"; }
 
 /// The header and directories, read in growing pieces until they are whole.
-bool ReadDirectory(FileReads& reads, WoffDirectory* dir, FirstError& error) {
+bool ReadDirectory(FileReads& reads, WoffDirectory* dir, ReadFault& error) {
   std::string head, part;
   std::uint64_t want = 4096;
   for (;;) {

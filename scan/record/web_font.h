@@ -25,7 +25,7 @@ struct InflatedFont {
   /// empty when no font could be made of the file.
   std::string sfnt;
   /// The first fault met; each face's row shows it.
-  FirstError error;
+  ReadFault error;
   std::uint64_t inflated = 0;       ///< bytes that decompression gave
   std::uint64_t decoderMemory = 0;  ///< the most bytes the decompressors held at once
 };

@@ -22,9 +22,7 @@ class Decoder {
 
   /// Keeps the first fault; `outside` for a part that lies outside the table.
   void Fail(std::string_view what, bool outside = true) {
-    if (!out_->error.empty()) return;
-    out_->error = what;
-    out_->outside = outside;
+    if (!out_->fault) out_->fault.Fail(outside ? kIoReadShort : 0, std::string(what));
   }
   /// Adds first..last, both 32-bit code values; what lies above U+10FFFF is dropped.
   void Add(std::uint64_t first, std::uint64_t last) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/base/read_fault.h"
 #include "scan/sfnt/code_range.h"
 
 namespace vz {
@@ -21,12 +22,11 @@ struct CmapCoverage {
   std::uint16_t platformID = 0;  ///< of the subtable read
   std::uint16_t encodingID = 0;
   std::uint16_t format = 0;
-  /// Empty, or the first fault met (French, for the "Erreur" cell); the
-  /// ranges then hold what the table gave before and around the fault.
-  std::string error;
-  /// Whether that fault is a part of the table that lies outside it (an
-  /// offset, a length or a count), rather than an odd layout.
-  bool outside = false;
+  /// The first fault met, if any; the ranges then hold what the table gave
+  /// before and around it. A part of the table that lies outside it (an
+  /// offset, a length or a count) has the code of a short read, an odd
+  /// layout code 0.
+  ReadFault fault;
 };
 
 /// Reads the best Unicode subtable of a 'cmap' table: the first subtable in

@@ -14,7 +14,8 @@ class CountingSource : public ByteSource {
  public:
   explicit CountingSource(ByteSource& inner) : inner_(inner) {}
   std::uint64_t Size() const override { return inner_.Size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override {
+  ReadFault ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                   std::uint64_t until) override {
     read += n;
     return inner_.ReadAt(offset, n, dst, until);
   }

@@ -28,8 +28,9 @@ class CountingSource : public ByteSource {
   explicit CountingSource(std::string_view bytes, std::uint64_t failAfter = UINT64_MAX)
       : memory_(bytes), failAfter_(failAfter) {}
   std::uint64_t Size() const override { return memory_.Size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override {
-    if (n > failAfter_ - std::min(failAfter_, read_)) return IoCodeFromErrno(EIO);
+  ReadFault ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                   std::uint64_t until) override {
+    if (n > failAfter_ - std::min(failAfter_, read_)) return ReadFault::System(EIO);
     read_ += n;
     return memory_.ReadAt(offset, n, dst, until);
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -275,14 +276,15 @@ TEST(ReadFaces, TruncatedFontKeepsWhatCouldBeRead) {
   EXPECT_NE(Cell::Kind::kNull, m.At(0, "Erreur").kind);
 }
 
-/// Bytes whose reads fail with EIO's code from `failFrom` on.
+/// Bytes whose reads fail with EIO from `failFrom` on.
 class FailingSource : public ByteSource {
  public:
   FailingSource(std::string_view bytes, std::uint64_t failFrom)
       : memory_(bytes), failFrom_(failFrom) {}
   std::uint64_t Size() const override { return memory_.Size(); }
-  int ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst, std::uint64_t until) override {
-    return offset + n > failFrom_ ? 1117 : memory_.ReadAt(offset, n, dst, until);
+  ReadFault ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* dst,
+                   std::uint64_t until) override {
+    return offset + n > failFrom_ ? ReadFault::System(EIO) : memory_.ReadAt(offset, n, dst, until);
   }
 
  private:

@@ -291,7 +291,7 @@ TEST(ReadCmap, Cases) {
     SCOPED_TRACE(c.name);
     const CmapCoverage got = ReadCmap(c.table);
     EXPECT_EQ(c.ranges, got.ranges);
-    EXPECT_EQ(c.error, got.error);
+    EXPECT_EQ(c.error, got.fault.detail);
     EXPECT_EQ(c.format != 0xFFFF, got.found);
     if (c.format != 0xFFFF) {
       EXPECT_EQ(c.platformID, got.platformID);
@@ -307,12 +307,12 @@ TEST(ReadCmap, EveryTruncationGivesTheRangesOrAnError) {
       CmapTable({{3, 1, CmapFormat4({{0x61, 0x64, 0, 4}, kClosing}, {5, 0, 7, 8})},
                  {3, 10, CmapFormat12({{0x20, 0x7E, 1}, {0x1F600, 0x1F64F, 100}})}});
   const CmapCoverage full = ReadCmap(table);
-  ASSERT_EQ("", full.error);
+  ASSERT_FALSE(full.fault);
   for (std::size_t n = 0; n < table.size(); ++n) {
     SCOPED_TRACE(n);
     const std::string prefix = table.substr(0, n);  // its own buffer: ASan sees a read past it
     const CmapCoverage got = ReadCmap(prefix);
-    EXPECT_TRUE(!got.error.empty() || got.ranges == full.ranges);
+    EXPECT_TRUE(got.fault || got.ranges == full.ranges);
   }
 }
 
