@@ -134,6 +134,77 @@ void AppendNote(std::string& out, std::string_view language, const DrawnLine& li
   out += "</p>";
 }
 
+/// The text drawn: the one asked for, else the face's own sample string
+/// when it maps some of it, else letters of a language the face covers.
+std::optional<SampleLine> ChooseSample(const std::string& asked, const CatalogFace& face,
+                                       const std::vector<CodeRange>& mapped) {
+  if (!asked.empty()) return SampleLine{asked, {}};
+  if (!face.sampleText.empty() && MapsSomeOf(mapped, face.sampleText)) {
+    return SampleLine{face.sampleText, {}};
+  }
+  return ExemplarSample(mapped);
+}
+
+/// The list of the face's named instances, each drawn with the same text.
+void AppendInstances(std::string& out, const FaceDrawing& drawing, const SampleLine& sample,
+                     const std::string& id) {
+  const std::size_t count = drawing.InstanceCount();
+  if (count == 0) return;
+  out += "<ul class=\"instances\" aria-label=\"Instances nommées\">";
+  for (const NamedInstance& instance : drawing.Instances(CatalogPage::kMostInstances)) {
+    const DrawnLine drawn =
+        drawing.Draw(sample.text, sample.language, &instance,
+                     id + "i" + NumberText(static_cast<std::int64_t>(instance.index)));
+    out += "<li";
+    if (instance.weight) {
+      AppendAttribute(out, "data-weight",
+                      NumberText(static_cast<std::int64_t>(std::lround(*instance.weight))));
+    }
+    out += "><span class=\"ilabel\"><span class=\"iname\">";
+    AppendEscaped(out, instance.name.empty() ? "(sans nom)" : instance.name);
+    out += "</span> <span class=\"icoord\">";
+    AppendEscaped(out, instance.coordinates);
+    out += "</span></span>";
+    if (drawn.svg.empty()) {
+      AppendReason(out, drawn.reason);
+    } else {
+      AppendLine(out, drawn);
+    }
+    out += "</li>";
+  }
+  if (count > CatalogPage::kMostInstances) {
+    out += "<li class=\"more\">et ";
+    out += NumberText(static_cast<std::int64_t>(count - CatalogPage::kMostInstances));
+    out += " autres instances</li>";
+  }
+  out += "</ul>";
+}
+
+/// The face's fields, its metrics when it was drawn, and its error.
+void AppendInfo(std::string& out, const CatalogFace& face, const FaceDrawing* drawing) {
+  out += "<dl class=\"info\">";
+  AppendField(out, "family", "Famille", face.family);
+  AppendField(out, "style", "Style", face.style);
+  AppendField(out, "weight", "Graisse", face.weight ? NumberText(*face.weight) : "");
+  AppendField(out, "width", "Chasse", face.width ? NumberText(*face.width) : "");
+  AppendField(out, "version", "Version", face.version);
+  AppendField(out, "vendor", "Fabricant", face.vendor);
+  AppendField(out, "path", "Fichier", face.path);
+  AppendField(out, "index", "Index", face.index);
+  for (const auto& [title, value] : face.more) AppendField(out, title, title, value);
+  if (drawing != nullptr) {
+    out += "<div class=\"metrics\"><dt>Métriques</dt><dd>";
+    out += MetricsText(drawing->metrics());
+    out += "</dd></div>";
+  }
+  if (!face.error.empty()) {
+    out += "<div class=\"error\"><dt>Erreur</dt><dd data-k=\"error\">";
+    AppendEscaped(out, face.error);
+    out += "</dd></div>";
+  }
+  out += "</dl>\n";
+}
+
 }  // namespace
 
 void CatalogPage::AppendHead(std::string& out, std::string_view directory) const {
@@ -210,58 +281,18 @@ void CatalogPage::AppendFace(std::string& out, const CatalogFace& face, const Fa
   } else {
     // The text: the one asked for, else the face's own, else letters of a language it covers.
     const std::vector<CodeRange> mapped = drawing->Characters();
-    SampleLine sample;
-    bool found = true;
-    if (!sample_.empty()) {
-      sample.text = sample_;
-    } else if (!face.sampleText.empty() && MapsSomeOf(mapped, face.sampleText)) {
-      sample.text = face.sampleText;
-    } else if (std::optional<SampleLine> line = ExemplarSample(mapped)) {
-      sample = std::move(*line);
-    } else {
-      found = false;
-    }
-    if (!found) {
+    const std::optional<SampleLine> sample = ChooseSample(sample_, face, mapped);
+    if (!sample) {
       AppendReason(out, "la fonte n'associe de glyphe à aucune lettre");
     } else {
-      const DrawnLine line = drawing->Draw(sample.text, sample.language, nullptr, id);
+      const DrawnLine line = drawing->Draw(sample->text, sample->language, nullptr, id);
       if (line.svg.empty()) {
         AppendReason(out, line.reason);
       } else {
         AppendLine(out, line);
-        AppendNote(out, sample.language, line);
+        AppendNote(out, sample->language, line);
       }
-      const std::size_t count = drawing->InstanceCount();
-      if (count != 0 && line.reason.empty()) {
-        out += "<ul class=\"instances\" aria-label=\"Instances nommées\">";
-        for (const NamedInstance& instance : drawing->Instances(kMostInstances)) {
-          const DrawnLine drawn =
-              drawing->Draw(sample.text, sample.language, &instance,
-                            id + "i" + NumberText(static_cast<std::int64_t>(instance.index)));
-          out += "<li";
-          if (instance.weight) {
-            AppendAttribute(out, "data-weight",
-                            NumberText(static_cast<std::int64_t>(std::lround(*instance.weight))));
-          }
-          out += "><span class=\"ilabel\"><span class=\"iname\">";
-          AppendEscaped(out, instance.name.empty() ? "(sans nom)" : instance.name);
-          out += "</span> <span class=\"icoord\">";
-          AppendEscaped(out, instance.coordinates);
-          out += "</span></span>";
-          if (drawn.svg.empty()) {
-            AppendReason(out, drawn.reason);
-          } else {
-            AppendLine(out, drawn);
-          }
-          out += "</li>";
-        }
-        if (count > kMostInstances) {
-          out += "<li class=\"more\">et ";
-          out += NumberText(static_cast<std::int64_t>(count - kMostInstances));
-          out += " autres instances</li>";
-        }
-        out += "</ul>";
-      }
+      if (line.reason.empty()) AppendInstances(out, *drawing, *sample, id);
     }
   }
   if (source.tables != nullptr && !source.tables->fault().empty()) {
@@ -270,27 +301,9 @@ void CatalogPage::AppendFace(std::string& out, const CatalogFace& face, const Fa
     out.resize(sampleAt);
     AppendReason(out, source.tables->fault());
   }
-  out += "</div>\n<dl class=\"info\">";
-  AppendField(out, "family", "Famille", face.family);
-  AppendField(out, "style", "Style", face.style);
-  AppendField(out, "weight", "Graisse", face.weight ? NumberText(*face.weight) : "");
-  AppendField(out, "width", "Chasse", face.width ? NumberText(*face.width) : "");
-  AppendField(out, "version", "Version", face.version);
-  AppendField(out, "vendor", "Fabricant", face.vendor);
-  AppendField(out, "path", "Fichier", face.path);
-  AppendField(out, "index", "Index", face.index);
-  for (const auto& [title, value] : face.more) AppendField(out, title, title, value);
-  if (drawing && drawing->fault().empty()) {
-    out += "<div class=\"metrics\"><dt>Métriques</dt><dd>";
-    out += MetricsText(drawing->metrics());
-    out += "</dd></div>";
-  }
-  if (!face.error.empty()) {
-    out += "<div class=\"error\"><dt>Erreur</dt><dd data-k=\"error\">";
-    AppendEscaped(out, face.error);
-    out += "</dd></div>";
-  }
-  out += "</dl>\n</article>\n";
+  out += "</div>\n";
+  AppendInfo(out, face, drawing && drawing->fault().empty() ? &*drawing : nullptr);
+  out += "</article>\n";
 }
 
 void CatalogPage::AppendTail(std::string& out) const {

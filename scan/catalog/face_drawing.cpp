@@ -144,6 +144,104 @@ std::string MetricLines(const FaceMetrics& m, long left, long right) {
   return out;
 }
 
+/// Shapes `text` with `font`, in `language` when given; the caller destroys
+/// the buffer.
+hb_buffer_t* Shaped(hb_font_t* font, hb_face_t* face, std::string_view text,
+                    std::string_view language) {
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                     static_cast<int>(text.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  if (!language.empty()) {
+    hb_buffer_set_language(
+        buffer, hb_language_from_string(language.data(), static_cast<int>(language.size())));
+  }
+  // A broken cluster shows as it is, without a dotted circle the text does not hold.
+  hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE);
+  FontTables::BeforeShaping(face);
+  hb_shape(font, buffer, nullptr, 0);
+  return buffer;
+}
+
+/// Appends a glyph's outline, defined once in the drawing as "<idPrefix>g<glyph>".
+void AppendGlyphDef(std::string& defs, std::string_view idPrefix, hb_codepoint_t glyph,
+                    std::string_view pathData) {
+  defs += "<path id=\"";
+  AppendEscaped(defs, idPrefix);
+  defs += 'g';
+  AppendNumber(defs, glyph);
+  defs += "\" d=\"";
+  defs += pathData;
+  defs += "\"/>";
+}
+
+/// Appends a use of a defined glyph at (x, y), y upward.
+void AppendGlyphUse(std::string& uses, std::string_view idPrefix, hb_codepoint_t glyph, long x,
+                    long y) {
+  uses += "<use href=\"#";
+  AppendEscaped(uses, idPrefix);
+  uses += 'g';
+  AppendNumber(uses, glyph);
+  uses += '"';
+  if (x != 0) {
+    uses += " x=\"";
+    AppendNumber(uses, x);
+    uses += '"';
+  }
+  if (y != 0) {
+    uses += " y=\"";
+    AppendNumber(uses, -y);
+    uses += '"';
+  }
+  uses += "/>";
+}
+
+/// The drawing of a line `advance` units long: its frame from the face's
+/// metrics, the glyphs defined in `defs` and placed by `uses`, the metric lines.
+std::string SvgLine(const FaceMetrics& metrics, long advance, std::string_view text,
+                    std::string_view defs, std::string_view uses) {
+  constexpr long kMargin = 50;
+  const long left = -kMargin, right = std::max(advance, 0L) + kMargin;
+  const auto [above, below] = Frame(metrics);
+  const long width = right - left, height = above + below;
+  std::string svg;
+  svg += "<svg class=\"s\" viewBox=\"";
+  AppendNumber(svg, left);
+  svg += ' ';
+  AppendNumber(svg, -above);
+  svg += ' ';
+  AppendNumber(svg, width);
+  svg += ' ';
+  AppendNumber(svg, height);
+  // At 40 pixels an em until the page's style sets the size.
+  svg += "\" width=\"";
+  AppendNumber(svg, (width * 40 + kDrawUnitsPerEm / 2) / kDrawUnitsPerEm);
+  svg += "\" height=\"";
+  AppendNumber(svg, (height * 40 + kDrawUnitsPerEm / 2) / kDrawUnitsPerEm);
+  svg += '"';
+  if (height != kFrameAbove + kFrameBelow) {
+    // The page's style sizes a drawing by its height in ems.
+    svg += " style=\"--h:";
+    AppendNumber(svg, height / kDrawUnitsPerEm);
+    svg += '.';
+    const long thousandths = height % kDrawUnitsPerEm;
+    svg += static_cast<char>('0' + thousandths / 100);
+    svg += static_cast<char>('0' + thousandths / 10 % 10);
+    svg += static_cast<char>('0' + thousandths % 10);
+    svg += '"';
+  }
+  svg += " role=\"img\" aria-label=\"";
+  AppendEscaped(svg, text);
+  svg += "\"><defs>";
+  svg += defs;
+  svg += "</defs><g class=\"t\">";
+  svg += uses;
+  svg += "</g><g class=\"m\">";
+  svg += MetricLines(metrics, left, right);
+  svg += "</g></svg>";
+  return svg;
+}
+
 }  // namespace
 
 FaceDrawing::FaceDrawing(std::string_view bytes, unsigned index) {
@@ -234,18 +332,7 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
   hb_font_t* font = hb_font_create(face_);
   hb_font_set_scale(font, kDrawUnitsPerEm, kDrawUnitsPerEm);
   if (instance != nullptr) hb_font_set_var_named_instance(font, instance->index);
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
-                     static_cast<int>(text.size()));
-  hb_buffer_guess_segment_properties(buffer);
-  if (!language.empty()) {
-    hb_buffer_set_language(
-        buffer, hb_language_from_string(language.data(), static_cast<int>(language.size())));
-  }
-  // A broken cluster shows as it is, without a dotted circle the text does not hold.
-  hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE);
-  FontTables::BeforeShaping(face_);
-  hb_shape(font, buffer, nullptr, 0);
+  hb_buffer_t* buffer = Shaped(font, face_, text, language);
   line.rightToLeft = hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
 
   unsigned count = 0;
@@ -283,33 +370,12 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
       line.cut = line.cut || path.overflowed();
       if (!path.overflowed() && !path.data().empty()) {
         at->second = true;
-        defs += "<path id=\"";
-        AppendEscaped(defs, idPrefix);
-        defs += 'g';
-        AppendNumber(defs, glyph);
-        defs += "\" d=\"";
-        defs += path.data();
-        defs += "\"/>";
+        AppendGlyphDef(defs, idPrefix, glyph, path.data());
       }
     }
     if (!at->second) continue;  // a space, or a glyph without an outline
     inked = true;
-    uses += "<use href=\"#";
-    AppendEscaped(uses, idPrefix);
-    uses += 'g';
-    AppendNumber(uses, glyph);
-    uses += '"';
-    if (gx != 0) {
-      uses += " x=\"";
-      AppendNumber(uses, gx);
-      uses += '"';
-    }
-    if (gy != 0) {
-      uses += " y=\"";
-      AppendNumber(uses, -gy);
-      uses += '"';
-    }
-    uses += "/>";
+    AppendGlyphUse(uses, idPrefix, glyph, gx, gy);
   }
   FontTables::DoneDrawing(face_);
   hb_buffer_destroy(buffer);
@@ -320,45 +386,7 @@ DrawnLine FaceDrawing::Draw(std::string_view text, std::string_view language,
                                 : "aucun contour lisible (fonte bitmap ou contours vides)";
     return line;
   }
-  constexpr long kMargin = 50;
-  const long left = -kMargin, right = std::max(x, 0L) + kMargin;
-  const auto [above, below] = Frame(metrics_);
-  const long width = right - left, height = above + below;
-  std::string& svg = line.svg;
-  svg += "<svg class=\"s\" viewBox=\"";
-  AppendNumber(svg, left);
-  svg += ' ';
-  AppendNumber(svg, -above);
-  svg += ' ';
-  AppendNumber(svg, width);
-  svg += ' ';
-  AppendNumber(svg, height);
-  // At 40 pixels an em until the page's style sets the size.
-  svg += "\" width=\"";
-  AppendNumber(svg, (width * 40 + kDrawUnitsPerEm / 2) / kDrawUnitsPerEm);
-  svg += "\" height=\"";
-  AppendNumber(svg, (height * 40 + kDrawUnitsPerEm / 2) / kDrawUnitsPerEm);
-  svg += '"';
-  if (height != kFrameAbove + kFrameBelow) {
-    // The page's style sizes a drawing by its height in ems.
-    svg += " style=\"--h:";
-    AppendNumber(svg, height / kDrawUnitsPerEm);
-    svg += '.';
-    const long thousandths = height % kDrawUnitsPerEm;
-    svg += static_cast<char>('0' + thousandths / 100);
-    svg += static_cast<char>('0' + thousandths / 10 % 10);
-    svg += static_cast<char>('0' + thousandths % 10);
-    svg += '"';
-  }
-  svg += " role=\"img\" aria-label=\"";
-  AppendEscaped(svg, text);
-  svg += "\"><defs>";
-  svg += defs;
-  svg += "</defs><g class=\"t\">";
-  svg += uses;
-  svg += "</g><g class=\"m\">";
-  svg += MetricLines(metrics_, left, right);
-  svg += "</g></svg>";
+  line.svg = SvgLine(metrics_, x, text, defs, uses);
   return line;
 }
 
