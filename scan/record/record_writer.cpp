@@ -97,6 +97,7 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
   // The script and feature lists lie at the start of their tables, before the lookups.
   if (options_.ReadsLayout()) plan.Read("GSUB").Read("GPOS");
   plan.members = true;  // every face of a collection
+  plan.bound = kReadBoundPerFile;
   plan.webFonts = kReadBoundPerFile;
   // The reader reads nothing past a table's end (window 0): its hints take
   // no page that it does not read.

@@ -194,7 +194,7 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
       ++inMemory_;
     } else {
       inMemory_ = 0;
-      calls_->WillNeed(fd, 0, size);
+      Hint(slot, 0, size);
     }
     return;
   }
@@ -204,7 +204,7 @@ void ReadAhead::OpenAhead(std::size_t k, std::size_t j) {
     return;
   }
   inMemory_ = 0;
-  calls_->WillNeed(fd, 0, kHeadSize + plan_.window);
+  Hint(slot, 0, kHeadSize + plan_.window);
   // Where the system cannot tell when the head has come in, its directory
   // stays unknown.
   if (in == 0) {
@@ -244,18 +244,33 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
     for (std::size_t i = 0; i < members && slot.pending < kMaxDirectories; ++i) {
       const std::uint32_t member = BigEndian32(bytes + 12 + 4 * i);
       if (member == 0) continue;  // the collection's own header: no member starts there
+      const auto queued = slot.directories.begin() + static_cast<std::ptrdiff_t>(slot.pending);
+      if (std::find(slot.directories.begin(), queued, member) != queued)
+        continue;  // one face twice
       slot.directories[slot.pending++] = member;
-      calls_->WillNeed(slot.opened.fd.get(), member, kHeadSize + plan_.window);
+      Hint(slot, member, kHeadSize + plan_.window);
     }
     return;
   }
   const std::size_t records = std::min<std::size_t>(BigEndian16(bytes + 4), (have - 12) / 16);
+  const auto plannedOf = [&](std::size_t i) {
+    return std::find_if(plan_.tables.begin(), plan_.tables.end(), [&](const PlannedTable& t) {
+      return std::memcmp(t.tag.raw, bytes + 12 + 16 * i, 4) == 0;
+    });
+  };
+  // The readers take the last record of a tag: the others are never read.
+  std::vector<std::size_t> used(plan_.tables.size(), records);
+  for (std::size_t i = 0; i < records; ++i) {
+    const auto planned = plannedOf(i);
+    if (planned != plan_.tables.end())
+      used[static_cast<std::size_t>(planned - plan_.tables.begin())] = i;
+  }
   for (std::size_t i = 0; i < records; ++i) {
     const std::uint8_t* record = bytes + 12 + 16 * i;
-    const auto planned =
-        std::find_if(plan_.tables.begin(), plan_.tables.end(),
-                     [&](const PlannedTable& t) { return std::memcmp(t.tag.raw, record, 4) == 0; });
-    if (planned == plan_.tables.end()) continue;
+    const auto planned = plannedOf(i);
+    if (planned == plan_.tables.end() ||
+        used[static_cast<std::size_t>(planned - plan_.tables.begin())] != i)
+      continue;
     const std::uint64_t offset = BigEndian32(record + 8);
     const std::uint64_t length = std::min<std::uint64_t>(BigEndian32(record + 12), planned->bytes);
     if (length == 0) continue;
@@ -264,11 +279,18 @@ void ReadAhead::HintTables(Slot& slot, std::uint32_t at, std::size_t have) {
     // Bytes hinted with this head need no hint.
     const std::uint64_t hinted = kHeadSize + plan_.window;
     if (offset >= at && offset - at <= hinted && span <= hinted - (offset - at)) continue;
-    calls_->WillNeed(slot.opened.fd.get(), offset, span);
+    Hint(slot, offset, span);
   }
 }
 
-bool ReadAhead::HintWebFont(const Slot& slot, std::size_t have) {
+void ReadAhead::Hint(Slot& slot, std::uint64_t offset, std::uint64_t length) {
+  length = std::min(length, plan_.bound - std::min(plan_.bound, slot.hinted));
+  if (length == 0) return;
+  slot.hinted += length;
+  calls_->WillNeed(slot.opened.fd.get(), offset, length);
+}
+
+bool ReadAhead::HintWebFont(Slot& slot, std::size_t have) {
   const std::uint32_t signature = BigEndian32(head_.data());
   if (signature != kWoffSignature && signature != kWoff2Signature) return false;
   const TableBytes head(std::string_view(reinterpret_cast<const char*>(head_.data()), have));
@@ -276,7 +298,6 @@ bool ReadAhead::HintWebFont(const Slot& slot, std::size_t have) {
   std::string error;
   std::size_t wanted = 0;
   const bool parsed = ParseWoffDirectory(head, &dir, &error, &wanted) == WoffParse::kDone;
-  const int fd = slot.opened.fd.get();
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(0, slot.opened.status.st_size));
   const std::uint64_t hinted = kHeadSize + plan_.window;
   if (signature == kWoff2Signature) {
@@ -284,7 +305,7 @@ bool ReadAhead::HintWebFont(const Slot& slot, std::size_t have) {
     // up to the end that the header gives.
     std::uint64_t end = parsed ? dir.streamStart + dir.compressedLength : head.U32(8);
     end = std::min({end, size, hinted + plan_.webFonts});
-    if (end > hinted) calls_->WillNeed(fd, hinted, end - hinted);
+    if (end > hinted) Hint(slot, hinted, end - hinted);
     return true;
   }
   for (const WoffTable& table : dir.tables) {  // none where the directory runs past the head
@@ -294,7 +315,7 @@ bool ReadAhead::HintWebFont(const Slot& slot, std::size_t have) {
     const std::uint64_t end = std::uint64_t{table.offset} + table.compLength;
     if (planned && table.compLength > 0 && end > hinted && end <= size) {
       const std::uint64_t from = std::max<std::uint64_t>(table.offset, hinted);
-      calls_->WillNeed(fd, from, end - from);
+      Hint(slot, from, end - from);
     }
   }
   return true;
@@ -303,6 +324,7 @@ bool ReadAhead::HintWebFont(const Slot& slot, std::size_t have) {
 void ReadAhead::Close(Slot& slot) {
   slot.opened = {};
   slot.pending = 0;
+  slot.hinted = 0;
 }
 
 void ReadAhead::Shrink(std::size_t k, std::size_t depth) {

@@ -46,6 +46,9 @@ struct ReadAheadPlan {
   /// head and then its stream, a WOFF file as its head and then the
   /// compressed tables of the plan. 0: they are read as any other file.
   std::uint64_t webFonts = 0;
+  /// The most bytes of one file that the reader reads: the hints of a file,
+  /// its head and directories included, add up to no more.
+  std::uint64_t bound = std::uint64_t{16} << 20;
   /// The least that the reader reads at a time: each of its reads takes this
   /// many bytes from where it starts, past the end of a table or of the
   /// directory too (0 for a reader that reads what it needs). The hints
@@ -86,7 +89,9 @@ using AheadOpener = std::function<OpenedEntry(std::size_t k)>;
 /// time), each opened once and handed to the reader as the descriptor of its
 /// entry, and hints their bytes: a small file whole; otherwise the head of
 /// the file (its table directory), then, once a read that does not wait
-/// finds that head in memory, the ranges of the plan's tables. A file whose
+/// finds that head in memory, the ranges of the plan's tables, each from the
+/// record that the readers use (the last of its tag), all within the plan's
+/// bound on the bytes read of a file. A file whose
 /// head (or, when small, whole) is in memory when it is opened was read
 /// before and gets no hint. Hints never wait, read nothing that the scan
 /// uses and never fail it: an entry that cannot be opened ahead is opened by
@@ -143,6 +148,7 @@ class ReadAhead {
     /// Offsets of directories hinted whose bytes had not come in.
     std::array<std::uint32_t, kMaxDirectories> directories{};
     std::size_t pending = 0;
+    std::uint64_t hinted = 0;  ///< bytes of the file hinted so far
   };
 
   Slot& SlotOf(std::size_t k) { return slots_[k % slots_.size()]; }
@@ -158,7 +164,10 @@ class ReadAhead {
   void HintTables(Slot& slot, std::uint32_t at, std::size_t have);
   /// Hints the compressed data of a WOFF or WOFF2 file whose first `have`
   /// bytes are in head_; false for any other file.
-  bool HintWebFont(const Slot& slot, std::size_t have);
+  bool HintWebFont(Slot& slot, std::size_t have);
+  /// Hints the `length` bytes at `offset` of the slot's file, as many as the
+  /// plan's bound leaves.
+  void Hint(Slot& slot, std::uint64_t offset, std::uint64_t length);
   void Close(Slot& slot);
   /// Keeps at most `depth` entries after k open.
   void Shrink(std::size_t k, std::size_t depth);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <numeric>
 #include <ostream>
@@ -25,6 +26,7 @@
 
 #include "scan/record/byte_source.h"
 #include "scan/record/face_reader.h"
+#include "scan/record/file_reads.h"
 #include "scan/record/record_writer.h"
 #include "scan/report/font_file.h"
 #include "scan/report/naming_cells.h"
@@ -422,6 +424,46 @@ TEST_P(HintsFollowTheDirectory, OnceItIsInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(ReadAhead, HintsFollowTheDirectory, testing::ValuesIn(HintCases()),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Of many records of a tag, the readers use the last: it alone is hinted,
+// and what is hinted of a file never passes what may be read of it. A sparse
+// file of 5 GiB names 255 cmap tables of 16 MiB each; 16 MiB are hinted.
+TEST(ReadAhead, HintsTheRecordTheReaderUsesWithinItsBound) {
+  constexpr std::uint64_t kMiB = 1 << 20, kApart = 16 * kMiB;
+  std::string head;
+  test::PutU32(head, 0x00010000);
+  test::PutU16(head, 255);
+  head.append(6, '\0');
+  for (std::uint32_t i = 1; i <= 255; ++i) {
+    head += "cmap";
+    test::PutU32(head, 0);
+    test::PutU32(head, static_cast<std::uint32_t>(i * kApart));
+    test::PutU32(head, static_cast<std::uint32_t>(16 * kMiB));
+  }
+  Folder folder;
+  Fonts(folder, 2);
+  folder.Add("sparse.ttf", [&](const std::string& p) {
+    std::ofstream(p, std::ios::binary)
+        .write(head.data(), static_cast<std::streamsize>(head.size()));
+    ASSERT_EQ(0, ::truncate(p.c_str(), static_cast<off_t>(5 * 1024 * kMiB)));
+  });
+  RecordOptions coverage;
+  coverage.coverage = true;
+  PendingIoError io;
+  OutputFile output;
+  const ReadAheadPlan plan =
+      RecordWriter(io, output, RecordWriter::Format::kCsv, coverage).ReadPlan();
+  FakeDisk disk;
+  ReadAhead ahead(folder.names().size(), folder.Opener(), plan, 2, &disk);
+  ahead.Take(0);
+  disk.inMemory = true;
+  ahead.Take(1);
+  ASSERT_TRUE(ahead.Take(2).IsOpen());
+  const ino_t file = folder.Inode(2);
+  const std::vector<FakeDisk::Hint> want{{file, 0, ReadAhead::kHeadSize},
+                                         {file, 255 * kApart, kReadBoundPerFile - 4096}};
+  EXPECT_EQ(want, disk.HintsOf(file));
+}
 
 TEST(ReadAhead, AFontAlreadyInMemoryGetsNoHint) {
   for (const bool tellsPages : {false, true}) {  // a small file is looked at whole, or by its head
