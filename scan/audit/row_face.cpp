@@ -104,6 +104,7 @@ RecordOptions AuditRecordOptions(bool coverage) {
   options.names.ids.assign(std::begin(kAuditNameIds), std::end(kAuditNameIds));
   options.namePreference = NamePreference::kEnglish;
   options.fingerprint = true;
+  options.repeatsInFull = true;
   options.coverage = coverage;
   return options;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "scan/base/io_error.h"
@@ -149,10 +150,13 @@ class FaceReader {
   /// Whether the face last read may have its row: without a filter any face
   /// may; with one, only a face that passes it (RecordOptions::filter).
   bool Shown() const { return !options_.filter || matches_; }
+  /// Where to say, for each row, which member it repeats (-1: none).
+  void TellRepeats(std::int64_t* repeatOf) { repeatOf_ = repeatOf; }
   void ClearFontCells() {
     for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
       if (i != kPathColumn) row_[i].SetNull();
     }
+    if (repeatOf_ != nullptr) *repeatOf_ = -1;
     error_ = {};
     if (fileError_ != nullptr) error_.Fail(*fileError_);
     matches_ = false;
@@ -182,6 +186,11 @@ class FaceReader {
     std::vector<Cell> row;
     bool matches;
   };
+  /// A face read for a member: that member, and whether the face matched.
+  struct GivenFace {
+    std::uint64_t member;
+    bool matches;
+  };
   using Span = std::pair<std::uint64_t, std::uint64_t>;  // offset, bytes held
 
   FileReads reads_;
@@ -205,10 +214,21 @@ class FaceReader {
   std::map<Span, CmapValues> cmaps_;
   std::map<std::pair<Span, Span>, LayoutValues> layouts_;
   std::map<std::uint64_t, KeptFace> faces_;
+  /// Every face read for a member, by its offset (RecordOptions::repeatsInFull aside).
+  std::unordered_map<std::uint64_t, GivenFace> given_;
+  std::int64_t* repeatOf_ = nullptr;
 };
 
 bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
   ClearFontCells();
+  if (const auto given = given_.find(offset); given != given_.end()) {
+    // Its face was read for an earlier member: a short row names that member,
+    // so that the rows of a file stay in proportion to what it holds.
+    row_[kFirstFontColumn].SetText(RepeatedMemberText(given->second.member));
+    matches_ = given->second.matches;
+    if (repeatOf_ != nullptr) *repeatOf_ = static_cast<std::int64_t>(given->second.member);
+    return true;
+  }
   if (const auto kept = faces_.find(offset); kept != faces_.end()) {
     for (std::size_t i = kFirstFontColumn; i < row_.size(); ++i) {
       if (i != kPathColumn) row_[i] = kept->second.row[i];
@@ -235,9 +255,11 @@ bool FaceReader::Read(std::uint64_t offset, const std::uint64_t* member) {
   matches_ =
       (!options_.FiltersOnCmap() || cmapMatches_) && (options_.features.empty() || layoutMatches_);
   PutError();
-  if (member != nullptr) {
+  if (member != nullptr && options_.repeatsInFull) {
     if (faces_.size() >= kKeptEntries) faces_.clear();
     faces_.emplace(offset, KeptFace{row_, matches_});
+  } else if (member != nullptr) {
+    given_.emplace(offset, GivenFace{*member, matches_});
   }
   return true;
 }
@@ -492,7 +514,7 @@ bool ReadSfntFaces(FaceReader& face, std::vector<Cell>& row, const std::function
 /// The faces of a WOFF or WOFF2 file: those of the font that its tables,
 /// decompressed, make.
 bool ReadWebFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
-                  const std::function<bool()>& emit) {
+                  const std::function<bool()>& emit, std::int64_t* repeatOf) {
   FileReads reads(source);
   InflatedFont font;
   try {
@@ -503,6 +525,7 @@ bool ReadWebFaces(ByteSource& source, const RecordOptions& options, std::vector<
   }
   MemorySource memory(font.sfnt);
   FaceReader face(memory, options, row, &font.error);
+  face.TellRepeats(repeatOf);
   const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
   if (font.sfnt.empty()) {
     face.FailRow(0, {});
@@ -513,15 +536,20 @@ bool ReadWebFaces(ByteSource& source, const RecordOptions& options, std::vector<
 
 }  // namespace
 
+std::string RepeatedMemberText(std::uint64_t member) {
+  return "même fonte que le membre " + std::to_string(member);
+}
+
 bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
-               const std::function<bool()>& emit) {
+               const std::function<bool()>& emit, std::int64_t* repeatOf) {
   std::uint8_t signature[4] = {};
   if (source.Size() >= sizeof signature &&
       !source.ReadAt(0, sizeof signature, signature, sizeof signature) &&
       IsWebFont(BigEndian32(signature))) {
-    return ReadWebFaces(source, options, row, emit);
+    return ReadWebFaces(source, options, row, emit, repeatOf);
   }
   FaceReader face(source, options, row);
+  face.TellRepeats(repeatOf);
   // With --has, a row that no face matching the text fills is not given.
   const std::function<bool()> give = [&] { return !face.Shown() || emit(); };
   return ReadSfntFaces(face, row, give);

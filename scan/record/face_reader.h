@@ -4,7 +4,9 @@
 // bytes read, and the reading of a file never passes kReadBoundPerFile.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "scan/record/byte_source.h"
@@ -29,7 +31,15 @@ namespace vz {
 /// table directory (as far as the file holds it), its tag, checkSum and
 /// length as stored and in file order, then, when its head fields are read,
 /// of head.checkSumAdjustment as stored: copies of a font have the same.
+/// A member whose offset repeats that of an earlier member (one face in the
+/// file, named twice) gets a short row, RecordOptions::repeatsInFull aside:
+/// its Index, "Nom" holding RepeatedMemberText() of the earlier member, every
+/// other font cell empty and no Erreur; it passes a filter when that member
+/// did. `*repeatOf`, when given, is that member during its `emit`, else -1.
 bool ReadFaces(ByteSource& source, const RecordOptions& options, std::vector<Cell>& row,
-               const std::function<bool()>& emit);
+               const std::function<bool()>& emit, std::int64_t* repeatOf = nullptr);
+
+/// The "Nom" cell of a member's short row: the member whose face it repeats.
+std::string RepeatedMemberText(std::uint64_t member);
 
 }  // namespace vz

@@ -51,6 +51,10 @@ struct RecordOptions {
   /// Adds "sfnt.fingerprint" (for the audit; the command adds it to no csv
   /// or jsonl): a hash of the face's table directory (ReadFaces).
   bool fingerprint = false;
+  /// Whether a member of a collection that repeats the face of an earlier
+  /// member (the same offset) gets that face's whole row again (the audit,
+  /// which keeps a fixed record per face) rather than a short row (ReadFaces).
+  bool repeatsInFull = false;
 
   /// Whether the cmap decides whether a face has a row.
   bool FiltersOnCmap() const { return filter && (!needed.empty() || !languages.empty()); }

@@ -56,6 +56,7 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   if (date != nullptr) row_[kDateColumn].SetText(times_.Format(*date));
   file_ = {};
   file_.entry = ++entries_;
+  repeatOf_ = -1;
   if (!opened.IsOpen()) {
     if (options_.filter) return true;  // nothing shows that it passes the filter
     row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
@@ -77,7 +78,8 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
       file_.source = &source;
     }
   }
-  const bool more = ReadFaces(source, options_, row_, [this] { return EmitRow(); });
+  const bool more = ReadFaces(
+      source, options_, row_, [this] { return EmitRow(); }, &repeatOf_);
   file_.source = nullptr;
   return more;
 }
@@ -107,7 +109,13 @@ ReadAheadPlan RecordWriter::ReadPlan() const {
 bool RecordWriter::EmitRow() {
   ++count_.rows;
   if (row_.back().kind != Cell::Kind::kNull) ++count_.errors;
-  if (rowFormat_ != nullptr) {
+  if (rowFormat_ != nullptr && repeatOf_ >= 0) {
+    // A member that repeats a face has nothing of it drawn again.
+    FileBytes repeated;
+    repeated.entry = file_.entry;
+    repeated.unreadable = row_[kFirstFontColumn].text;
+    rowFormat_->Row(out_, row_, repeated);
+  } else if (rowFormat_ != nullptr) {
     rowFormat_->Row(out_, row_, file_);
   } else if (format_ == Format::kCsv) {
     AppendCsvRow(out_, row_);

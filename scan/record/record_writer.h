@@ -51,6 +51,7 @@ class RecordWriter : public EntryWriter {
   RowCount count_;
   std::uint64_t entries_ = 0;
   RowFormat* rowFormat_ = nullptr;
+  std::int64_t repeatOf_ = -1;  ///< the member that the row repeats, or -1
   FileBytes file_;
 };
 

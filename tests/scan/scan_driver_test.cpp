@@ -459,5 +459,56 @@ TEST(ScanDriver, AnOutputThatCannotBeOpenedStopsWith103InEveryFormat) {
   EXPECT_EQ("keep", ReadFile(readOnly));
 }
 
+// A collection of 1,000 members that all name one face, whose naming table
+// holds 270 strings of 60,000 bytes (66 KB on disk): the face's names are
+// written once, and each other member gets a short row that names member 0,
+// where a copy of its row per member would write 8 GB.
+TEST(ScanDriver, TheRowsOfACollectionStayInProportionToTheFile) {
+  constexpr std::uint16_t kStrings = 270;
+  std::string name;  // every record names the one string
+  for (const int v : {0, int{kStrings}, 6 + 12 * kStrings})
+    PutU16(name, static_cast<std::uint16_t>(v));
+  for (int i = 0; i < kStrings; ++i) {
+    for (const int v : {3, 1, 1033, 256 + i, 60000, 0}) PutU16(name, static_cast<std::uint16_t>(v));
+  }
+  name += Utf16Be(std::string(30000, 'A'));
+  TempDir fonts, out;
+  fonts.Write("one.ttc", SharedCollection({SfntBuilder().AddTable("name", name)},
+                                          std::vector<std::size_t>(1000, 0)));
+  ASSERT_LT(ReadFile(fonts / "one.ttc").size(), 70000u);
+  for (ScanRequest::Output output : kOutputs) {
+    if (output == ScanRequest::Output::kReport) continue;  // it reads no member
+    SCOPED_TRACE(OutputName(output));
+    std::size_t written = 0;
+    ScanSeams seams;
+    seams.write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+      written += size;
+      if (written > (std::size_t{64} << 20)) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return ::write(fd, data, size);
+    };
+    ScanRequest request;
+    request.directory = fonts.path();
+    request.reportName = out / OutputName(output);
+    request.output = output;
+    request.record.names.all = true;
+    QuietHost host;
+    const ScanResult result = RunScan(request, host, seams);
+    ASSERT_EQ(ScanResult::Outcome::kFinished, result.outcome);
+    EXPECT_EQ(1000u, result.rows);
+    EXPECT_EQ(0u, result.errorRows);
+    // One row of the names (8.1 MB), and 999 rows of a few kilobytes at most.
+    EXPECT_LT(written, std::size_t{12} << 20);
+    const std::string rows = ReadFile(out / OutputName(output));
+    std::size_t shortRows = 0;
+    for (std::size_t at = 0;
+         (at = rows.find("même fonte que le membre 0", at)) != std::string::npos; at += 10)
+      ++shortRows;
+    EXPECT_GE(shortRows, 999u);
+  }
+}
+
 }  // namespace
 }  // namespace vz

@@ -159,6 +159,26 @@ inline std::string Collection(const std::vector<SfntBuilder>& members) {
   return out + fonts;
 }
 
+/// A TrueType collection whose member i is the font fonts[order[i]], each
+/// font stored once: members that name the same font share its offset.
+inline std::string SharedCollection(const std::vector<SfntBuilder>& fonts,
+                                    const std::vector<std::size_t>& order) {
+  std::string out;
+  PutU32(out, 0x74746366);  // "ttcf"
+  PutU32(out, 0x00010000);
+  PutU32(out, static_cast<std::uint32_t>(order.size()));
+  const std::uint32_t start = 12 + 4 * static_cast<std::uint32_t>(order.size());
+  std::string stored;
+  std::vector<std::uint32_t> offsets;
+  for (const SfntBuilder& f : fonts) {
+    offsets.push_back(start + static_cast<std::uint32_t>(stored.size()));
+    stored += f.Bytes(offsets.back());
+    stored.resize((stored.size() + 3) & ~std::size_t{3}, '\0');
+  }
+  for (const std::size_t i : order) PutU32(out, offsets[i]);
+  return out + stored;
+}
+
 /// A small complete font: a naming table with the four wanted names in
 /// Microsoft Unicode English, and an OS/2 table.
 inline std::string SimpleFont(std::string_view family = "Abc") {

@@ -201,6 +201,38 @@ TEST(ReadFaces, CollectionGivesOneRowPerMember) {
   EXPECT_TRUE(r.Null(2, "xAvgCharWidth"));  // nothing of member 1 carries over
 }
 
+// A member that names a face an earlier member named (the same offset) gets
+// a short row: its Index, the member it repeats in "Nom", nothing else and no
+// Erreur; the audit's reading (repeatsInFull) gives the face's row again.
+TEST(ReadFaces, AMemberThatRepeatsAFaceGetsAShortRow) {
+  SfntBuilder a, b;
+  a.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("First")}}));
+  b.AddTable("OS/2", Os2Table()).AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Second")}}));
+  const std::string ttc = SharedCollection({a, b}, {0, 1, 1, 0});
+  RecordOptions options;
+  options.names.all = true;
+  Rows r = Read(ttc, options);
+  ASSERT_EQ(4u, r.rows.size());
+  EXPECT_EQ("First", r.Text(0, "Nom"));
+  EXPECT_EQ("Second", r.Text(1, "Nom"));
+  for (const auto& [row, repeats] : {std::pair{2u, 1}, std::pair{3u, 0}}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(std::int64_t(row), r.Number(row, "Index"));
+    EXPECT_EQ("même fonte que le membre " + std::to_string(repeats), r.Text(row, "Nom"));
+    for (std::size_t i = kFirstFontColumn + 1; i < r.columns.size(); ++i) {
+      if (i != kIndexColumn) {
+        EXPECT_TRUE(r.Null(row, r.columns[i])) << r.columns[i];
+      }
+    }
+  }
+  options.repeatsInFull = true;
+  r = Read(ttc, options);
+  ASSERT_EQ(4u, r.rows.size());
+  EXPECT_EQ("Second", r.Text(2, "Nom"));
+  EXPECT_EQ(1038, r.Number(2, "xAvgCharWidth"));
+  EXPECT_EQ("First", r.Text(3, "Nom"));
+}
+
 TEST(ReadFaces, HostileHeadersGiveErrorRowsAndBoundedWork) {
   std::string ttc;
   PutU32(ttc, 0x74746366);
@@ -416,6 +448,8 @@ TEST(ReadFaces, NeededTextKeepsOnlyTheFacesThatMapIt) {
       {"font that lacks a letter", MappedFont(kAsciiLetters), {}},
       {"not a font", "not a font at all", {}},
       {"collection", Collection({lacksAcute, mapsAll, noCmap, mapsAll}), {1, 3}},
+      // A member that repeats a face passes as that face did.
+      {"repeated members", SharedCollection({lacksAcute, mapsAll}, {0, 1, 0, 1}), {1, 3}},
       {"member that leads nowhere",
        [&] {
          std::string ttc = Collection({mapsAll, mapsAll});

@@ -204,11 +204,12 @@ TEST(FaceBounds, MembersOfOneFaceShareItsReading) {
   MemorySource source(bytes);
   const Rows r = ReadSource(source);
   ASSERT_EQ(kMembers, r.rows.size());
-  for (std::size_t i : {std::size_t{0}, std::size_t{kMembers - 1}}) {
-    EXPECT_EQ("Shared", r.At(i, "Nom").text);
-    EXPECT_EQ(1038, r.At(i, "xAvgCharWidth").number);
-    EXPECT_EQ(std::int64_t(i), r.At(i, "Index").number);
-  }
+  EXPECT_EQ("Shared", r.At(0, "Nom").text);
+  EXPECT_EQ(1038, r.At(0, "xAvgCharWidth").number);
+  // The other members name the first: their rows are short.
+  EXPECT_EQ("même fonte que le membre 0", r.At(kMembers - 1, "Nom").text);
+  EXPECT_EQ(Cell::Kind::kNull, r.At(kMembers - 1, "xAvgCharWidth").kind);
+  EXPECT_EQ(std::int64_t{kMembers - 1}, r.At(kMembers - 1, "Index").number);
   // One reading of the records and of the offsets; members x tables would be 4 GB.
   EXPECT_LT(r.bytesRead, 12 * kLargeRecords + 4 * kMembers + 4096);
 
@@ -240,10 +241,9 @@ TEST(FaceBounds, ACollectionEndsAtAMemberThatLeadsToNoFont) {
       dir, "many.ttc", 16 << 20, {{0, CollectionHead(0xFFFFFFFFu, {20, 20}) + builder.Bytes(20)}});
   const Rows r = ReadPath(path);
   ASSERT_EQ(3u, r.rows.size());
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ("Real", r.At(i, "Nom").text);
-    EXPECT_EQ(Cell::Kind::kNull, r.At(i, "Erreur").kind);
-  }
+  EXPECT_EQ("Real", r.At(0, "Nom").text);
+  EXPECT_EQ("même fonte que le membre 0", r.At(1, "Nom").text);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(Cell::Kind::kNull, r.At(i, "Erreur").kind);
   EXPECT_EQ(2, r.At(2, "Index").number);
   EXPECT_EQ(Cell::Kind::kNull, r.At(2, "Nom").kind);
   EXPECT_EQ("Erreur : le membre 2 ne mène pas à une fonte", r.At(2, "Erreur").text);
