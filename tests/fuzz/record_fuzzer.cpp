@@ -8,15 +8,27 @@
 // cmap reader run on a copy of exactly the table's size (nothing outside it
 // is read). The faces that a needed text keeps are among those rows. A font
 // or collection whose tables lie in the input gives the same rows once
-// wrapped as WOFF and as WOFF2. Without libFuzzer, main() replays files and
-// folders of inputs and a few hostile headers made here.
+// wrapped as WOFF and as WOFF2. The rows stay in proportion to the file: a
+// collection gives a whole row once per member offset, a short one to each
+// member that repeats an offset. The read-ahead hints of the input, as a
+// file, add up to no more than the bytes that its reading may take. Without
+// libFuzzer, main() replays files and folders of inputs and a few hostile
+// headers made here.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +36,11 @@
 #include "scan/record/coverage.h"
 #include "scan/record/face_reader.h"
 #include "scan/record/name_text.h"
+#include "scan/record/record_writer.h"
 #include "scan/record/row_text.h"
 #include "scan/record/web_font.h"
 #include "scan/sfnt/cmap_table.h"
+#include "scan/walk/read_ahead.h"
 #include "tests/fuzz/cmap_walk.h"
 #include "tests/fuzz/replay_main.h"
 #include "tests/support/counting_source.h"
@@ -244,6 +258,97 @@ void CheckWrapped(std::string_view input, const vz::RecordOptions& options,
   if (CsvRows(vz::test::WoffOf(input), options) != rows) Fail("WOFF rows differ", rows[0]);
 }
 
+/// Whether `input` is a collection that names one member offset twice.
+bool RepeatsAMember(std::string_view input) {
+  if (input.size() < 12 || input.substr(0, 4) != "ttcf") return false;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+  std::set<std::uint32_t> offsets;
+  for (std::size_t at = 12; at + 4 <= input.size() && offsets.size() < 4096; at += 4) {
+    if (at - 12 >= std::size_t{U32(data + 8)} * 4) break;
+    if (!offsets.insert(U32(data + at)).second) return true;
+  }
+  return false;
+}
+
+/// A row of a collection's member: when it repeats an earlier member, it is
+/// short and that member has the same offset; otherwise its offset is new.
+void CheckRepeat(const std::uint8_t* data, std::size_t size, const std::vector<vz::Cell>& row,
+                 std::int64_t repeatOf, std::set<std::uint32_t>& whole) {
+  const vz::Cell& index = row[vz::kIndexColumn];
+  if (size < 12 || std::memcmp(data, "ttcf", 4) != 0 || index.kind != vz::Cell::Kind::kInt) return;
+  const auto offsetOf = [&](std::int64_t member) {
+    return 12 + 4 * static_cast<std::uint64_t>(member) + 4 <= size
+               ? U32(data + 12 + 4 * static_cast<std::size_t>(member))
+               : 0u;
+  };
+  if (repeatOf < 0) {
+    if (!whole.insert(offsetOf(index.number)).second) Fail("a face given whole twice", "");
+    return;
+  }
+  if (repeatOf >= index.number || offsetOf(repeatOf) != offsetOf(index.number))
+    Fail("a short row for a member that repeats none", "");
+  if (row[vz::kFirstFontColumn].text !=
+      vz::RepeatedMemberText(static_cast<std::uint64_t>(repeatOf)))
+    Fail("a short row without its member", row[vz::kFirstFontColumn].text);
+  for (std::size_t i = vz::kFirstFontColumn + 1; i < row.size(); ++i) {
+    if (i != vz::kIndexColumn && row[i].kind != vz::Cell::Kind::kNull)
+      Fail("a short row with more", row[i].text);
+  }
+}
+
+/// Counts the bytes hinted of each file; its heads come in once asked.
+class CountingHints : public vz::HintCalls {
+ public:
+  void WillNeed(int fd, std::uint64_t, std::uint64_t length) override { hinted[fd] += length; }
+  ssize_t ReadIfInMemory(int fd, void* dst, std::size_t n, std::uint64_t offset) override {
+    if (!inMemory) {
+      errno = EAGAIN;
+      return -1;
+    }
+    return ::pread(fd, dst, n, static_cast<off_t>(offset));
+  }
+  int InMemory(int, std::uint64_t) override { return -1; }
+
+  bool inMemory = false;
+  std::map<int, std::uint64_t> hinted;
+};
+
+/// The input as the third of three files opened ahead, its head in memory once
+/// hinted: what is hinted of it is no more than its reading may take.
+void CheckHints(const std::uint8_t* data, std::size_t size, const vz::RecordOptions& options) {
+  const int file = ::memfd_create("record_fuzzer", MFD_CLOEXEC);
+  if (file < 0) return;
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(file, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  vz::PendingIoError io;
+  vz::OutputFile output;
+  const vz::ReadAheadPlan plan =
+      vz::RecordWriter(io, output, vz::RecordWriter::Format::kJsonl, options).ReadPlan();
+  CountingHints hints;
+  {
+    vz::ReadAhead ahead(
+        3,
+        [&](std::size_t) {
+          vz::OpenedEntry opened;
+          opened.fd.Reset(::fcntl(file, F_DUPFD_CLOEXEC, 0));
+          ::fstat(opened.fd.get(), &opened.status);
+          return opened;
+        },
+        plan, 2, &hints);
+    ahead.Take(0);
+    hints.inMemory = true;
+    ahead.Take(1);
+    ahead.Take(2);
+  }
+  ::close(file);
+  for (const auto& [fd, bytes] : hints.hinted) {
+    if (bytes > plan.bound) Fail("more bytes hinted than read", std::to_string(bytes));
+  }
+}
+
 /// Every table, every naming string, the coverage.
 vz::RecordOptions AllColumns() {
   vz::RecordOptions options;
@@ -268,32 +373,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t rows = 0;
   std::vector<std::int64_t> indexes;  // of the rows given, -1 for a font
   std::string line;
-  vz::ReadFaces(source, options, row, [&] {
-    ++rows;
-    if (rows > size / 4 + 2) Fail("more rows than the file can hold offsets for", "");
-    for (const vz::Cell& cell : row) {
-      if ((cell.kind == vz::Cell::Kind::kText || cell.kind == vz::Cell::Kind::kJson) &&
-          vz::ValidUtf8(cell.text) != cell.text)
-        Fail("text not UTF-8", cell.text);
-    }
-    line.clear();
-    vz::AppendCsvRow(line, row);
-    if (CsvFields(line) != static_cast<long>(columns.size())) Fail("csv fields", line);
-    line.clear();
-    vz::AppendJsonRow(line, columns, row);
-    if (JsonKeys(line) != static_cast<long>(columns.size())) Fail("json line", line);
-    if (rows == 1) CheckOs2(data, size, row);
-    if (rows == 1) CheckCmap(data, size, row[charactersColumn], row.back());
-    const vz::Cell& index = row[vz::kIndexColumn];
-    indexes.push_back(index.kind == vz::Cell::Kind::kInt ? index.number : -1);
-    return rows < 64;  // a huge collection: enough rows for one input
-  });
+  std::int64_t repeatOf = -1;
+  std::set<std::uint32_t> whole;  // the member offsets given a whole row
+  vz::ReadFaces(
+      source, options, row,
+      [&] {
+        ++rows;
+        if (rows > size / 4 + 2) Fail("more rows than the file can hold offsets for", "");
+        for (const vz::Cell& cell : row) {
+          if ((cell.kind == vz::Cell::Kind::kText || cell.kind == vz::Cell::Kind::kJson) &&
+              vz::ValidUtf8(cell.text) != cell.text)
+            Fail("text not UTF-8", cell.text);
+        }
+        line.clear();
+        vz::AppendCsvRow(line, row);
+        if (CsvFields(line) != static_cast<long>(columns.size())) Fail("csv fields", line);
+        line.clear();
+        vz::AppendJsonRow(line, columns, row);
+        if (JsonKeys(line) != static_cast<long>(columns.size())) Fail("json line", line);
+        if (rows == 1) CheckOs2(data, size, row);
+        if (rows == 1) CheckCmap(data, size, row[charactersColumn], row.back());
+        CheckRepeat(data, size, row, repeatOf, whole);
+        const vz::Cell& index = row[vz::kIndexColumn];
+        indexes.push_back(index.kind == vz::Cell::Kind::kInt ? index.number : -1);
+        return rows < 64;  // a huge collection: enough rows for one input
+      },
+      &repeatOf);
   if (rows == 0) Fail("no row", "");
   if (source.read > vz::kReadBoundPerFile) Fail("bytes read past the bound per file", "");
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (!vz::IsWebFont(size >= 4 ? vz::test::ReadU32(input, 0) : 0)) {
+  // WOFF2 stores each member's directory apart: its rows repeat no member.
+  if (!vz::IsWebFont(size >= 4 ? vz::test::ReadU32(input, 0) : 0) && !RepeatsAMember(input)) {
     CheckWrapped(input, options, CsvRows(input, options));
   }
+  CheckHints(data, size, options);
 
   // With a needed text, the rows given are faces among those above.
   static const vz::RecordOptions filtered = [] {
