@@ -12,12 +12,15 @@ namespace vz {
 CmapValues DecodeCmapValues(std::string_view table, const RecordOptions& options) {
   CmapValues out;
   const CmapCoverage cmap = ReadCmap(table);
-  out.error.Fail(cmap.fault);
-  const bool wholeMap = !cmap.fault && cmap.found;
+  // A table that does not read without fault gives no value and matches nothing.
+  if (cmap.fault) {
+    out.error = cmap.fault;
+    return out;
+  }
   std::vector<std::uint16_t> languages;
-  if (options.coverage || (wholeMap && !options.languages.empty()))
+  if (options.coverage || (cmap.found && !options.languages.empty()))
     languages = CoveredLanguageIds(cmap.ranges);
-  out.matches = wholeMap && CoversAll(cmap.ranges, options.needed) &&
+  out.matches = cmap.found && CoversAll(cmap.ranges, options.needed) &&
                 std::includes(languages.begin(), languages.end(), options.languages.begin(),
                               options.languages.end());
   if (options.coverage) {

@@ -13,7 +13,8 @@ namespace vz {
 /// The cmap.* values of a face and its answer to the needed text.
 struct CmapValues {
   /// cmap.characters, cmap.scripts, cmap.languages: with --coverage only.
-  /// A table without a Unicode or symbol subtable gives 0 and empty texts.
+  /// A table without a Unicode or symbol subtable gives 0 and empty texts;
+  /// one with a fault leaves them null.
   Cell cells[kCoverageColumns];
   /// Whether the table was read without fault, maps every needed code point
   /// and covers every needed language.

@@ -302,7 +302,8 @@ bool FaceReader::ReadDirectory(std::uint64_t offset, const std::uint64_t* member
       if (tag != kReadTagValues[slot]) continue;
       // The last record of a tag wins.
       spans[slot] = {true, HostValue(rec.offset),
-                     reads_.Held(HostValue(rec.offset), HostValue(rec.length))};
+                     reads_.Held(HostValue(rec.offset), HostValue(rec.length)),
+                     HostValue(rec.length)};
       break;
     }
   }
@@ -381,12 +382,15 @@ void FaceReader::ReadVariations(const TableSpan& span, const TableSpan& names) {
 }
 
 void FaceReader::ReadCharacterMap(const TableSpan& span) {
-  const Span key(span.offset, span.held);
+  const Span key(span.offset, span.length);
   auto kept = cmaps_.find(key);
   if (kept == cmaps_.end()) {
     CmapValues values;
-    // The table is read whole, within the bound of the file.
-    if (reads_.Fetch(span.offset, span.held, &bytes_, "cmap", values.error)) {
+    // The table is read whole, within the bound of the file; one that the
+    // file cuts short is not read at all, as it cannot be read without fault.
+    if (span.held < span.length) {
+      values.error.Fail(kIoReadShort, "cmap : le fichier s'arrête avant sa fin");
+    } else if (reads_.Fetch(span.offset, span.held, &bytes_, "cmap", values.error)) {
       values = DecodeCmapValues(bytes_, options_);
     }
     if (cmaps_.size() >= kKeptEntries) cmaps_.clear();

@@ -22,8 +22,10 @@ namespace vz {
 /// the file columns are the caller's) and then `emit` runs; a false from
 /// `emit` ends the reading. A member whose offset does not lead to a font,
 /// a read past the bound, or memory running out ends the file with that
-/// row's Erreur. With `options.filter`, `emit` runs only for the faces whose
-/// cmap was read without fault and maps every needed code point: a row that
+/// row's Erreur. A cmap that is not read without fault (one that the file
+/// cuts short too) leaves the cmap.* cells null. With `options.filter`, `emit`
+/// runs only for the faces whose cmap was read without fault and maps every
+/// needed code point: a row that
 /// holds no such face (an entry that is not a font, a member that does not
 /// lead to one) is not given either. Returns false when `emit` did.
 /// With `options.fingerprint`, "sfnt.fingerprint" holds the bits of an

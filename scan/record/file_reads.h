@@ -18,11 +18,13 @@ namespace vz {
 /// members all together; enough for the headers and names of any real font.
 inline constexpr std::uint64_t kReadBoundPerFile = std::uint64_t{16} << 20;
 
-/// Where a table lies in a file: its offset, and how many of its bytes the file holds.
+/// Where a table lies in a file: its offset, how many of its bytes the file
+/// holds and how many its record declares.
 struct TableSpan {
   bool present = false;
   std::uint64_t offset = 0;
   std::uint64_t held = 0;
+  std::uint64_t length = 0;
 };
 
 /// The bounded reads of one file.

@@ -200,7 +200,8 @@ void CheckOs2(const std::uint8_t* data, std::size_t size, const std::vector<vz::
 /// For a font (not a collection) whose directory the input holds whole: the
 /// row's cmap.characters, when set, is the count of an independent walk of
 /// its last cmap record's table, and that of the cmap reader on a copy of
-/// exactly the table's bytes.
+/// exactly the table's bytes; it is null when that table has a fault or
+/// runs past the file.
 void CheckCmap(const std::uint8_t* data, std::size_t size, const vz::Cell& characters,
                const vz::Cell& error) {
   if (size < 12 || std::memcmp(data, "ttcf", 4) == 0) return;
@@ -215,16 +216,21 @@ void CheckCmap(const std::uint8_t* data, std::size_t size, const vz::Cell& chara
     return;
   }
   const std::uint64_t at = U32(record + 8), length = U32(record + 12);
-  if (at > size || length > size - at) return;  // the row says the table lies outside the file
+  if (at > size || length > size - at) {  // the row says the table lies outside the file
+    if (characters.kind != vz::Cell::Kind::kNull) Fail("cmap.characters of a cut table", "");
+    return;
+  }
   if (characters.kind == vz::Cell::Kind::kNull) {
-    // Only a fault met before (the bound of the file spent) leaves it unread.
+    // Only a fault (of the table, or the bound of the file spent) leaves it unread.
     if (error.kind == vz::Cell::Kind::kNull) Fail("no cmap.characters and no Erreur", "");
     return;
   }
   std::unique_ptr<char[]> exact(new char[length + 1]);
   if (length > 0) std::memcpy(exact.get(), data + at, length);
   const std::string_view table(exact.get(), length);
-  const std::uint64_t read = vz::CodePointCount(vz::ReadCmap(table).ranges);
+  const vz::CmapCoverage cmap = vz::ReadCmap(table);
+  if (cmap.fault) Fail("cmap.characters of a table with a fault", cmap.fault.detail);
+  const std::uint64_t read = vz::CodePointCount(cmap.ranges);
   if (static_cast<std::uint64_t>(characters.number) != read) Fail("cmap.characters", "");
   std::uint64_t walked = 0;
   if (vz::test::WalkCount(table, &walked) && walked != read) Fail("cmap walk", "");

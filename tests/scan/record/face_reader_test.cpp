@@ -386,47 +386,78 @@ TEST(ReadFaces, CoverageColumnsComeFromTheBestSubtable) {
   EXPECT_TRUE(absent.Null(0, "Erreur"));
 }
 
+/// A font of an OS/2 table, `cmap` and a naming table; with `cut`, the cmap
+/// comes last and its record declares 64 bytes more than the file holds.
+std::string FontWithCmap(const std::string& cmap, bool cut = false) {
+  SfntBuilder font;
+  font.AddTable("OS/2", Os2Table());
+  if (!cut) font.AddTable("cmap", cmap);
+  font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Abc")}}));
+  if (!cut) return font.Bytes();
+  font.AddTable("cmap", cmap);
+  std::string bytes = font.Bytes();
+  PatchU32(bytes, 12 + 16 * 2 + 12, static_cast<std::uint32_t>(cmap.size() + 64));
+  return bytes;
+}
+
 TEST(ReadFaces, BadCmapGivesTheRowWithItsReason) {
+  const std::string letters = CmapTable({{3, 10, CmapFormat12(kAsciiLetters)}});
   const struct {
     const char* what;
-    std::string cmap;
+    std::string font;
     const char* error;
+    CodeRange mapped;  ///< a code point the table's bytes map
   } cases[] = {
       {"groups past the subtable",
-       [] {
-         std::string t = CmapTable({{3, 10, CmapFormat12(kAsciiLetters)}});
+       FontWithCmap([&] {
+         std::string t = letters;
          PatchU32(t, 12 + 12, 1000000);  // nGroups
          return t;
-       }(),
-       "Erreur N°100 : Read beyond end of file. (groupes cmap hors de la sous-table)"},
+       }()),
+       "Erreur N°100 : Read beyond end of file. (groupes cmap hors de la sous-table)",
+       {'A', 'A'}},
       {"subtable past the table",
-       [] {
+       FontWithCmap([] {
          std::string t = CmapTable({{3, 1, CmapFormat4({{'A', 'Z', 0, 0}})}});
          PatchU32(t, 8, 0xFFFFFFF0);  // its offset
          return t;
-       }(),
-       "Erreur N°100 : Read beyond end of file. (sous-table cmap hors de la table)"},
-      {"records past the table", CmapTable({}).substr(0, 2) + std::string("\0\x09", 2),
-       "Erreur N°100 : Read beyond end of file. (table cmap tronquée)"},
+       }()),
+       "Erreur N°100 : Read beyond end of file. (sous-table cmap hors de la table)",
+       {'A', 'A'}},
+      {"records past the table",
+       FontWithCmap(CmapTable({}).substr(0, 2) + std::string("\0\x09", 2)),
+       "Erreur N°100 : Read beyond end of file. (table cmap tronquée)",
+       {'A', 'A'}},
+      {"table past the file",
+       FontWithCmap(letters, true),
+       "Erreur N°100 : Read beyond end of file. (table « cmap » hors du fichier)",
+       {'A', 'A'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SfntBuilder font;
-    font.AddTable("OS/2", Os2Table());
-    font.AddTable("cmap", c.cmap);
-    font.AddTable("name", NameTable({{3, 1, 1033, 1, Utf16Be("Abc")}}));
     RecordOptions options;
     options.coverage = true;
-    const Rows r = Read(font.Bytes(), options);
+    const Rows r = Read(c.font, options);
     ASSERT_EQ(1u, r.rows.size());
     EXPECT_EQ("Abc", r.Text(0, "Nom"));
     EXPECT_EQ(1038, r.Number(0, "xAvgCharWidth"));
     EXPECT_EQ(c.error, r.Text(0, "Erreur"));
-    // With --has, such a face is not shown to map anything.
+    for (const char* column : {"cmap.characters", "cmap.scripts", "cmap.languages"})
+      EXPECT_TRUE(r.Null(0, column)) << column;
+    // With --has or --lang, such a face is not shown to map anything.
     options.filter = true;
-    options.needed = {{'A', 'A'}};
-    EXPECT_EQ(0u, Read(font.Bytes(), options).rows.size());
+    options.needed = {c.mapped};
+    EXPECT_EQ(0u, Read(c.font, options).rows.size());
+    options.needed.clear();
+    options.languages = {static_cast<std::uint16_t>(FindLanguage("en"))};
+    EXPECT_EQ(0u, Read(c.font, options).rows.size());
   }
+  // The same letters in a table that the file holds whole are mapped.
+  RecordOptions options;
+  options.filter = true;
+  options.needed = {{'A', 'A'}};
+  options.languages = {static_cast<std::uint16_t>(FindLanguage("en"))};
+  EXPECT_EQ(1u, Read(FontWithCmap(letters), options).rows.size());
 }
 
 TEST(ReadFaces, NeededTextKeepsOnlyTheFacesThatMapIt) {
