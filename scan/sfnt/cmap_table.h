@@ -35,6 +35,8 @@ struct CmapCoverage {
 /// codes as they stand, U+F020..U+F0FF as a rule). A subtable of length 0, of
 /// format 14 or whose header lies outside the table is never chosen. Formats
 /// 0, 4, 6, 10, 12 and 13 are decoded; others give an error and no range.
+/// The 16-bit formats (0, 2, 4, 6) map nothing past U+FFFF: a format 6
+/// subtable whose entries run past it has a fault.
 /// Where format 4 segments overlap, a code is read from the segment with the
 /// lowest start (the first in file order among equals).
 /// Nothing outside `table` is read, and no count of the table sizes an

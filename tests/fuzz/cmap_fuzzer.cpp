@@ -2,9 +2,10 @@
 // Fuzz target over the table decoders of a face's coverage: the bytes are a
 // font file (its cmap and fvar tables are cut out) or, otherwise, one table.
 // Each table is decoded from a copy of exactly its size. The cmap reader's
-// ranges must be sorted, disjoint and within Unicode, and their count equal
-// that of an independent walk of the same subtable, code by code. Without
-// libFuzzer, main() replays files and folders of inputs.
+// ranges must be sorted, disjoint and within Unicode (within U+FFFF for a
+// 16-bit subtable), and their count equal that of an independent walk of the
+// same subtable, code by code. Without libFuzzer, main() replays files and
+// folders of inputs.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -41,6 +42,8 @@ void CheckCmap(std::string_view table) {
     if (i > 0 && std::uint64_t{got.ranges[i - 1].last} + 1 >= r.first)
       Fail("ranges not sorted, disjoint and apart", got.ranges[i - 1].last, r.first);
   }
+  if (got.found && got.format < 8 && !got.ranges.empty() && got.ranges.back().last > 0xFFFF)
+    Fail("16-bit subtable past U+FFFF", got.format, got.ranges.back().last);
   std::uint64_t walked = 0;
   if (WalkCount(table, &walked) && walked != vz::CodePointCount(got.ranges))
     Fail("count differs from the walk", vz::CodePointCount(got.ranges), walked);

@@ -87,7 +87,8 @@ inline bool WalkCount(std::string_view table, std::uint64_t* count) {
       break;
     }
     case 6:
-      for (std::size_t k = 0; k < U16(s, 8) && 10 + 2 * k + 2 <= s.size(); ++k)
+      for (std::size_t k = 0;
+           k < U16(s, 8) && 10 + 2 * k + 2 <= s.size() && U16(s, 6) + k <= 0xFFFF; ++k)
         mark(U16(s, 6) + k, U16(s, 10 + 2 * k));
       break;
     case 10:

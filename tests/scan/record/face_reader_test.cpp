@@ -432,6 +432,10 @@ TEST(ReadFaces, BadCmapGivesTheRowWithItsReason) {
        FontWithCmap(letters, true),
        "Erreur N°100 : Read beyond end of file. (table « cmap » hors du fichier)",
        {'A', 'A'}},
+      {"16-bit subtable past U+FFFF",
+       FontWithCmap(CmapTable({{3, 1, CmapFormat6(0xFFF8, std::vector<std::uint16_t>(16, 1))}})),
+       "Erreur : codes cmap au-delà de U+FFFF",
+       {0x10000, 0x10000}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
