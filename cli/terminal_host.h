@@ -14,7 +14,8 @@
 namespace vz {
 
 /// A name or a path as the terminal may show it: control characters (C0,
-/// DEL, and C1 as UTF-8) become "?", so that no name can drive the terminal.
+/// DEL, C1 as UTF-8 and the bytes 0x80 to 0x9F outside valid UTF-8) become
+/// "?", so that no name can drive the terminal.
 std::string Printable(std::string_view text);
 
 /// The streams of a terminal and whether they are one.

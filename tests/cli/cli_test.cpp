@@ -244,10 +244,10 @@ TEST_F(CliTest, ALowOpenFileLimitLosesNoSubtree) {
 }
 
 // No name or path that a message carries reaches the terminal with a control
-// character in it, in any format: each becomes "?".
+// character in it (a raw C1 byte too), in any format: each becomes "?".
 TEST_F(CliTest, MessagesShowNamesWithoutControlCharacters) {
-  const std::string hostile = "x\x1B[31m\x07\xC2\x9B";
-  const std::string shown = "x?[31m??";
+  const std::string hostile = "x\x1B[31m\x07\xC2\x9B\x9B";
+  const std::string shown = "x?[31m???";
   const std::string existing = work.Write(hostile + ".out", "old");
   for (const std::string format : {"report", "csv", "jsonl"}) {
     // The rows take a missing path as a row of its own, and a list of paths
@@ -271,7 +271,7 @@ TEST_F(CliTest, MessagesShowNamesWithoutControlCharacters) {
       EXPECT_NE(0, run.status);
       EXPECT_NE(std::string::npos, run.err.find(shown)) << run.err;
       EXPECT_EQ(std::string::npos, run.err.find_first_of("\x1B\x07\x7F")) << run.err;
-      EXPECT_EQ(std::string::npos, run.err.find("\xC2\x9B")) << run.err;
+      EXPECT_EQ(std::string::npos, run.err.find('\x9B')) << run.err;
     }
   }
   EXPECT_EQ("old", ReadFile(existing));
