@@ -117,10 +117,6 @@ std::string DecodeNameString(std::uint16_t platformID, std::uint16_t encodingID,
   return HexText(bytes);
 }
 
-namespace {
-
-/// The length of the valid UTF-8 sequence that starts at bytes[i], or 0.
-/// Overlong forms, surrogates and values past U+10FFFF are invalid.
 std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i) {
   const unsigned char b = static_cast<unsigned char>(bytes[i]);
   const std::size_t len = b < 0x80                 ? 1
@@ -141,8 +137,6 @@ std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i) {
   }
   return len;
 }
-
-}  // namespace
 
 std::string ValidUtf8(std::string_view bytes) {
   std::string out;

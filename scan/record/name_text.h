@@ -2,6 +2,7 @@
 // Naming strings and other font bytes as UTF-8 text, for the csv and jsonl rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::string HexText(std::string_view bytes);
 /// encoding 0 as Mac OS Roman, anything else by HexText.
 std::string DecodeNameString(std::uint16_t platformID, std::uint16_t encodingID,
                              std::string_view bytes);
+
+/// The length of the valid UTF-8 sequence that starts at bytes[i] (i within
+/// bytes), or 0. Overlong forms, surrogates and values past U+10FFFF are invalid.
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i);
 
 /// Bytes that should be UTF-8 (file names): each byte of an invalid sequence
 /// becomes U+FFFD, valid sequences stay as they are.

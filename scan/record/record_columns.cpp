@@ -1,16 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "scan/record/record_columns.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "scan/base/io_error.h"
+#include "scan/record/name_text.h"
 #include "scan/sfnt/column_titles.h"
 #include "scan/sfnt/os2_layout.h"
 #include "scan/sfnt/sfnt_layouts.h"
 
 namespace vz {
 namespace {
+
+/// The system's reason for the errno `err` in the language of the process's
+/// locale (strerror), or in English where that text is not UTF-8.
+std::string SystemReason(int err) {
+  std::string text = std::strerror(err);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceAt(text, i);
+    if (length == 0) {
+      static const locale_t english = ::newlocale(LC_ALL_MASK, "C", nullptr);
+      return english != nullptr ? ::strerror_l(err, english) : "errno " + std::to_string(err);
+    }
+    i += length;
+  }
+  return text;
+}
 
 #define VZ_F16(T, f, title, form) \
   { title, offsetof(T, f), 2, TableField::form, 0 }
@@ -153,17 +173,23 @@ std::vector<std::string> RecordColumns(const RecordOptions& options) {
   return columns;
 }
 
-std::string ErrorText(int code, std::string_view detail) {
+std::string ErrorText(int code, std::string_view detail, int err) {
   if (code == 0) return "Erreur : " + std::string(detail);
   std::string text = "Erreur N°" + std::to_string(code) + " : " + IoMessage(code);
-  if (!detail.empty()) {
+  if (!detail.empty() || err != 0) {
     text += " (";
     text += detail;
+    if (err != 0) {
+      if (!detail.empty()) text += " : ";
+      text += SystemReason(err);
+    }
     text += ')';
   }
   return text;
 }
 
-std::string ErrorText(const ReadFault& fault) { return ErrorText(fault.code, fault.detail); }
+std::string ErrorText(const ReadFault& fault) {
+  return ErrorText(fault.code, fault.detail, fault.err);
+}
 
 }  // namespace vz

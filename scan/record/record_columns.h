@@ -114,7 +114,9 @@ inline constexpr std::string_view kFingerprintTitle = "sfnt.fingerprint";
 
 /// The text of an "Erreur" cell: "Erreur N°<code> : <message> (<detail>)",
 /// or "Erreur : <detail>" for code 0, a fault of the file that no read met.
-std::string ErrorText(int code, std::string_view detail = {});
+/// With the errno `err` of a failed system call, its reason follows the
+/// detail: "(<detail> : <reason>)", or "(<reason>)" without a detail.
+std::string ErrorText(int code, std::string_view detail = {}, int err = 0);
 
 /// The text of an "Erreur" cell for a fault of a read or a decoding.
 std::string ErrorText(const ReadFault& fault);

@@ -59,7 +59,8 @@ bool RecordWriter::Entry(const ListedEntry& entry, OpenedEntry& opened, const st
   repeatOf_ = -1;
   if (!opened.IsOpen()) {
     if (options_.filter) return true;  // nothing shows that it passes the filter
-    row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : ""));
+    row_.back().SetText(ErrorText(opened.code, entry.error != 0 ? "dossier illisible" : "",
+                                  opened.err != 0 ? opened.err : entry.failedErrno));
     file_.unreadable = row_.back().text;
     return EmitRow();
   }

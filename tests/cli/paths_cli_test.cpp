@@ -3,7 +3,9 @@
 // closing line and -q, run as a program.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,7 +99,9 @@ TEST_F(PathsCli, MissingPathGivesItsRowAndTheClosingLineCounts) {
   const std::vector<std::string> rows = Rows(run);
   ASSERT_EQ(4u, rows.size());
   EXPECT_EQ(0u, rows[0].find("missing.ttf,,,"));
-  EXPECT_EQ(",missing.ttf,,Erreur N°2 : File not found.", rows[0].substr(rows[0].rfind(",miss")));
+  EXPECT_EQ(
+      ",missing.ttf,,Erreur N°2 : File not found. (" + std::string(std::strerror(ENOENT)) + ")",
+      rows[0].substr(rows[0].rfind(",miss")));
   EXPECT_EQ(0u, rows[1].find("a.ttf,"));
   EXPECT_EQ(0u, rows[2].find("b.OTF,"));
   EXPECT_NE(std::string::npos, rows[3].find(",missing/,,Erreur N°2 : File not found."));

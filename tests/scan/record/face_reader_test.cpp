@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -337,7 +338,8 @@ TEST(ReadFaces, ReadErrorGivesItsCodeAndTheRestOfTheRow) {
   EXPECT_EQ(1, rows);
   EXPECT_EQ(Cell::Kind::kNull, row[kFirstFontColumn].kind);
   EXPECT_EQ(1038, row[kFirstFontColumn + 5].number);  // xAvgCharWidth, read before
-  EXPECT_EQ("Erreur N°1117 : I/O error 1117. (name)", row.back().text);
+  EXPECT_EQ("Erreur N°1117 : I/O error 1117. (name : " + std::string(std::strerror(EIO)) + ")",
+            row.back().text);
 }
 
 /// A font of SimpleFont's tables and a cmap of one format 12 subtable (3/10) with these groups.
