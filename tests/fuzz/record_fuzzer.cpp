@@ -173,7 +173,9 @@ std::vector<long long> Os2Values(const std::uint8_t* r) {
 /// whose last OS/2 record gives a table of version 1 or more holding 86
 /// bytes: the record's values are those decoded here.
 void CheckOs2(const std::uint8_t* data, std::size_t size, const std::vector<vz::Cell>& row) {
-  if (size < 12 || std::memcmp(data, "ttcf", 4) == 0) return;
+  // A collection's members, and the faces of a web font (whose tables are
+  // compressed), are checked through their own sfnt form.
+  if (size < 12 || std::memcmp(data, "ttcf", 4) == 0 || vz::IsWebFont(U32(data))) return;
   const std::size_t tables = static_cast<std::size_t>(U16(data + 4));
   if (12 + 16 * tables > size) return;
   std::uint64_t at = 0, length = 0;
@@ -204,7 +206,9 @@ void CheckOs2(const std::uint8_t* data, std::size_t size, const std::vector<vz::
 /// runs past the file.
 void CheckCmap(const std::uint8_t* data, std::size_t size, const vz::Cell& characters,
                const vz::Cell& error) {
-  if (size < 12 || std::memcmp(data, "ttcf", 4) == 0) return;
+  // A collection's members, and the faces of a web font (whose tables are
+  // compressed), are checked through their own sfnt form.
+  if (size < 12 || std::memcmp(data, "ttcf", 4) == 0 || vz::IsWebFont(U32(data))) return;
   const std::size_t tables = static_cast<std::size_t>(U16(data + 4));
   if (12 + 16 * tables > size) return;
   const std::uint8_t* record = nullptr;
