@@ -237,6 +237,11 @@ TEST_F(CliTest, ALowOpenFileLimitLosesNoSubtree) {
       EXPECT_EQ(unlimited, run("ulimit -n " + std::to_string(limit) + "; ", format));
     }
   }
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' runtime needs descriptors of its own (a pipe to probe
+  // memory) that a limit of 7 leaves none for.
+  GTEST_SKIP() << "no room under the sanitizers at a limit of 7";
+#endif
   EXPECT_EQ("1\n", run("ulimit -n 7; ", "report").first);
   const auto csv = run("ulimit -n 7; ", "csv");
   EXPECT_EQ("4\n", csv.first);
