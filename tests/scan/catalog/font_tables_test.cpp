@@ -126,7 +126,7 @@ TEST(FontTables, AReadThatFailsIsTheReasonOfTheFacesOfItsFile) {
   EXPECT_EQ(0u, test::Count(entries, "<svg"));
   const std::vector<std::string> reasons =
       test::Between(entries, "<p class=\"reason\">Non dessinée : ", "</p>");
-  EXPECT_EQ(std::vector<std::string>(2, ErrorText(IoCodeFromErrno(EIO))), reasons);
+  EXPECT_EQ(std::vector<std::string>(2, ErrorText(IoCodeFromErrno(EIO), {}, EIO)), reasons);
   EXPECT_EQ(0u, test::Count(entries, "class=\"metrics\""));
 }
 
